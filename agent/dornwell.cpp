@@ -1,0 +1,20 @@
+// The tray agent program ("Lumetra"). Command-line arguments are ignored.
+
+#include "agent/MainService.h"
+#include "components/ComponentLibrary.h"
+#include "dialogs/Unt_Progress.h"
+#include "platform/forms/Application.h"
+
+int main(int argc, char** argv)
+{
+    using namespace velvane;
+    AppVersion = agent::kAgentVersion;
+    TApplication app(argc, argv);
+    // The component library's objects exist before any window.
+    TComponentLibrary library;
+    app.SetTitle("Lumetra");
+    app.CreateForm<agent::TMainForm>();
+    FormProgress = app.CreateForm<TFormProgress>();
+    app.Run();
+    return 0;
+}
