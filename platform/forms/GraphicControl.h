@@ -25,6 +25,8 @@ public:
     explicit TGraphicControl(TComponent* owner, QWidget* parent = nullptr);
     ~TGraphicControl() override;
     const char* ClassName() const override { return "TGraphicControl"; }
+    // Records the control's own Visible; without a parent nothing shows.
+    void setVisible(bool visible) override;
 
     // Null only while the window is being made.
     HWND Handle() const { return window_ ? window_->Handle() : nullptr; }
@@ -51,7 +53,6 @@ protected:
     virtual void WndProc(TMessage& message);
 
     void paintEvent(QPaintEvent* event) override;
-    void setVisible(bool visible) override;
 
 private:
     std::unique_ptr<TControlWindow> window_;

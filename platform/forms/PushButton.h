@@ -26,6 +26,8 @@ public:
     explicit TButton(TComponent* owner, QWidget* parent = nullptr);
     ~TButton() override;
     const char* ClassName() const override { return "TButton"; }
+    // Records the control's own Visible; without a parent nothing shows.
+    void setVisible(bool visible) override;
 
     // Null only while the window is being made.
     HWND Handle() const { return window_ ? window_->Handle() : nullptr; }
@@ -68,7 +70,6 @@ protected:
     virtual void SetButtonStyle(bool isDefault);
 
     void paintEvent(QPaintEvent* event) override;
-    void setVisible(bool visible) override;
     void Loaded() override;
 
 private:

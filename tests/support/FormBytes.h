@@ -11,75 +11,36 @@ namespace velvane::test {
 
 class FormBytes {
 public:
-    FormBytes() : bytes_("TPF0") {}
-
-    // A component: its class and name; its properties follow, then End(),
-    // then its children, then End() again.
-    FormBytes& Object(std::string_view className, std::string_view name)
+    // A component's class and name; then its properties, End(), its
+    // children, End().
+    FormBytes& Object(std::string_view className, std::string_view name) { return Short(className).Short(name); }
+    FormBytes& End() { return Raw("", 1); }
+    // The shortest integer kind that holds the value.
+    FormBytes& Int(std::string_view name, std::int32_t v)
     {
-        Short(className);
-        Short(name);
-        return *this;
+        const int size = v >= -128 && v <= 127 ? 1 : v >= -32768 && v <= 32767 ? 2 : 4;
+        return Short(name).Raw(size == 1 ? "\x02" : size == 2 ? "\x03" : "\x04", 1).Little(static_cast<std::uint32_t>(v), size);
     }
-    // The end of a property list or of a list of children.
-    FormBytes& End()
-    {
-        bytes_ += '\0';
-        return *this;
-    }
-    // The shortest of the three integer kinds that holds the value.
-    FormBytes& Int(std::string_view name, std::int32_t value)
-    {
-        Short(name);
-        const int size = value >= -128 && value <= 127 ? 1 : value >= -32768 && value <= 32767 ? 2 : 4;
-        bytes_ += static_cast<char>(size == 1 ? 2 : size == 2 ? 3 : 4);
-        Little(static_cast<std::uint32_t>(value), size);
-        return *this;
-    }
-    FormBytes& Bool(std::string_view name, bool value)
-    {
-        Short(name);
-        bytes_ += static_cast<char>(value ? 9 : 8);
-        return *this;
-    }
-    FormBytes& Ident(std::string_view name, std::string_view ident)
-    {
-        Short(name);
-        bytes_ += '\x07';
-        Short(ident);
-        return *this;
-    }
-    // A short plain-ASCII text.
-    FormBytes& Text(std::string_view name, std::string_view text)
-    {
-        Short(name);
-        bytes_ += '\x06';
-        Short(text);
-        return *this;
-    }
+    FormBytes& Bool(std::string_view name, bool v) { return Short(name).Raw(v ? "\x09" : "\x08", 1); }
+    FormBytes& Ident(std::string_view name, std::string_view ident) { return Short(name).Raw("\x07", 1).Short(ident); }
+    FormBytes& Text(std::string_view name, std::string_view text) { return Short(name).Raw("\x06", 1).Short(text); }
     FormBytes& Binary(std::string_view name, std::string_view data)
     {
-        Short(name);
-        bytes_ += '\x0A';
-        Little(static_cast<std::uint32_t>(data.size()), 4);
-        bytes_ += data;
-        return *this;
+        return Short(name).Raw("\x0A", 1).Little(static_cast<std::uint32_t>(data.size()), 4).Raw(data.data(), data.size());
     }
 
     const std::string& Bytes() const { return bytes_; }
 
 private:
-    void Short(std::string_view text)
+    FormBytes& Raw(const char* data, std::size_t size) { return bytes_.append(data, size), *this; }
+    FormBytes& Short(std::string_view text) { return bytes_ += static_cast<char>(text.size()), Raw(text.data(), text.size()); }
+    FormBytes& Little(std::uint32_t v, int size)
     {
-        bytes_ += static_cast<char>(text.size());
-        bytes_ += text;
-    }
-    void Little(std::uint32_t value, int size)
-    {
-        for (int i = 0; i < size; ++i) bytes_ += static_cast<char>(value >> (8 * i) & 0xFF);
+        for (int i = 0; i < size; ++i) bytes_ += static_cast<char>(v >> (8 * i) & 0xFF);
+        return *this;
     }
 
-    std::string bytes_;
+    std::string bytes_ = "TPF0";
 };
 
 } // namespace velvane::test
