@@ -54,18 +54,19 @@ void TControl::DeclareProperties(TPropertyList& list)
 
 void TControl::ReadState(TReader& reader)
 {
-    if (reader.Parent()) SetParentComponent(reader.Parent());
+    // Only a window holds controls. One that a form nests in another
+    // component goes on the form's window, where the writer, which writes
+    // a window's components side by side, puts it too.
+    auto* form = dynamic_cast<TForm*>(reader.Parent());
+    if (!form && reader.Parent()) form = dynamic_cast<TForm*>(reader.Root());
+    if (form) SetParentComponent(form);
     TComponent::ReadState(reader);
 }
 
-void TControl::SetParentComponent(TComponent* parent)
+void TControl::SetParentComponent(TForm* form)
 {
-    QWidget* window = nullptr;
-    if (auto* form = dynamic_cast<TForm*>(parent))
-        window = form->Widget();
-    else
-        window = dynamic_cast<QWidget*>(parent);
-    if (!window || window == widget_.parentWidget() || window == &widget_) return;
+    QWidget* window = form->Widget();
+    if (!window || window == widget_.parentWidget()) return;
     // Qt hides a widget that changes parent; the control's own switch stays.
     const bool visible = visible_;
     widget_.setParent(window);

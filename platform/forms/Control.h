@@ -19,6 +19,8 @@ class QWidget;
 
 namespace velvane {
 
+class TForm;
+
 enum class THelpType : std::uint8_t { htKeyword, htContext };
 const std::vector<String>& HelpTypeIdents();
 
@@ -61,7 +63,7 @@ protected:
     bool VisibleChanging(bool visible);
 
 private:
-    void SetParentComponent(TComponent* parent);
+    void SetParentComponent(TForm* form);
 
     QWidget& widget_;
     bool visible_ = true;
