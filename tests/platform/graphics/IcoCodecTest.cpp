@@ -117,12 +117,12 @@ TEST(IcoCodec, EveryDepthReadsWithItsMaskOrAlphaAndTheLargestPictureIsTaken)
     EXPECT_EQ(masked, expected);
 
     // Of several pictures the largest is taken, a PNG one too.
-    QImage big(16, 16, QImage::Format_ARGB32);
+    QImage big(256, 256, QImage::Format_ARGB32);
     big.fill(Blue);
     big.setPixel(5, 7, 0x80FF0000);
     const std::string small = Dib(8, 24, {}, std::vector<std::string>(8, std::string(24, '\0')), std::vector<std::string>(8, "00000000"));
-    EXPECT_EQ(Pixels(DecodeIco(IcoFile({{8, small}, {16, Png(big)}}))), Pixels(big));
-    EXPECT_EQ(Pixels(DecodeIco(IcoFile({{16, Png(big)}, {8, small}}))), Pixels(big));
+    EXPECT_EQ(Pixels(DecodeIco(IcoFile({{8, small}, {0, Png(big)}}))), Pixels(big));
+    EXPECT_EQ(Pixels(DecodeIco(IcoFile({{0, Png(big)}, {8, small}}))), Pixels(big));
 }
 
 TEST(IcoCodec, WrittenPicturesReadBackExactlyAndWhatCannotBeAnIconIsRefused)
