@@ -54,12 +54,9 @@ void TControl::DeclareProperties(TPropertyList& list)
 
 void TControl::ReadState(TReader& reader)
 {
-    // Only a window holds controls. One that a form nests in another
-    // component goes on the form's window, where the writer, which writes
-    // a window's components side by side, puts it too.
-    auto* form = dynamic_cast<TForm*>(reader.Parent());
-    if (!form && reader.Parent()) form = dynamic_cast<TForm*>(reader.Root());
-    if (form) SetParentComponent(form);
+    // Of the components that hold others in stored forms, only a window
+    // holds controls.
+    if (auto* form = dynamic_cast<TForm*>(reader.Parent())) SetParentComponent(form);
     TComponent::ReadState(reader);
 }
 
