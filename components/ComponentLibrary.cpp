@@ -2,6 +2,8 @@
 
 #include "components/containers/velcont.h"
 #include "components/controls/VELButton.h"
+#include "components/controls/VELDrawEdge.h"
+#include "components/controls/VELTrayIcon.h"
 #include "components/foundation/VELIniCtrl.h"
 #include "components/foundation/VELTimer.h"
 #include "components/foundation/VELXPStyles.h"
@@ -14,12 +16,17 @@ namespace velvane {
 
 TComponentLibrary::TComponentLibrary()
 {
-    // Stored forms name the library's components by class.
+    // Stored forms name the library's components by class, and the class
+    // library's components they link to (a button's drop-down menu, the
+    // tray icon's menu).
     RegisterClass<TVELTimerPool>("TVELTimerPool");
     RegisterClass<TVELIniCtrl>("TVELIniCtrl");
     RegisterClass<TVELXPThemeManager>("TVELXPThemeManager");
     RegisterClass<TVELHiTimer>("TVELHiTimer");
     RegisterClass<TVELButton>("TVELButton");
+    RegisterClass<TVELDrawEdge>("TVELDrawEdge");
+    RegisterClass<TVELTrayIcon>("TVELTrayIcon");
+    RegisterClass<TPopupMenu>("TPopupMenu");
     RegisterContainerClasses();
     ThemeApiLoader();
     try {

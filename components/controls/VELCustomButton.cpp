@@ -152,7 +152,7 @@ void TVELCustomButton::SetVisible(bool value)
         hot_ = false;
         StopRepeat();
     }
-    setVisible(value);
+    TButton::SetVisible(value);
 }
 
 void TVELCustomButton::Loaded()
@@ -368,14 +368,10 @@ void TVELCustomButton::DeclareProperties(TPropertyList& list)
     list.Integer("ModalResult", [this] { return ModalResult; }, [this](std::int64_t v) { ModalResult = static_cast<int>(v); })
         .Default(0);
     hints_->DeclareShowHint(list);
-    list.Integer("TabOrder", [this] { return TabOrderOf(this); }, [this](std::int64_t v) { SetTabOrder(this, static_cast<int>(v)); })
+    list.Integer("TabOrder", [this] { return TabOrder(); }, [this](std::int64_t v) { SetTabOrder(static_cast<int>(v)); })
         .Default(-1)
         .Range(-1, 32767);
-    // A button read without a window to stand in waits for one to be shown.
-    list.Boolean("Visible", [this] { return isVisibleTo(parentWidget()); }, [this](bool v) {
-        if (v && !parentWidget()) return;
-        SetVisible(v);
-    });
+    list.Boolean("Visible", [this] { return Visible(); }, [this](bool v) { SetVisible(v); });
 }
 
 void TVELCustomButton::DefineProperties(TFiler& filer)

@@ -75,7 +75,7 @@ public:
     // Tells BoundsChanged of a move (2), a new size (1) or both (3).
     void SetBounds(int left, int top, int width, int height) override;
     // Hiding the button ends hot tracking and repeating.
-    void SetVisible(bool value);
+    void SetVisible(bool value) override;
 
     TVELNotifyEvent OnMouseEnter;
     TVELNotifyEvent OnMouseExit;

@@ -1,6 +1,7 @@
 #include "components/controls/VELTrayIcon.h"
 
 #include "components/foundation/velclass.h"
+#include "platform/classes/Filer.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
 #include "platform/rtl/LegacyText.h"
@@ -25,6 +26,12 @@ void CopyTip(const String& hint, char (&tip)[64])
 }
 
 } // namespace
+
+const std::vector<String>& TimerModeIdents()
+{
+    static const std::vector<String> idents = {"tmGlobalTimer", "tmHiTimer", "tmThreaded"};
+    return idents;
+}
 
 void BitmapToIcon(TBitmap& bitmap, HICON& icon, int width, int height)
 {
@@ -354,5 +361,34 @@ void TVELTrayIcon::Notification(TComponent* component, TOperation operation)
     }
     if (hiTimer_ && component == hiTimer_) hiTimer_ = nullptr;
 }
+
+void TVELTrayIcon::DeclareProperties(TPropertyList& list)
+{
+    TVELWndProcComponent::DeclareProperties(list);
+    list.Boolean("Active", [this] { return active_; }, [this](bool v) { SetActive(v); }).Default(1);
+    list.Text("Hint", [this] { return hint_; }, [this](const String& v) { SetHint(v); });
+    list.Object("Icon", [this] { return &iconData_; });
+    list.Boolean("NoClose", [this] { return NoClose; }, [this](bool v) { NoClose = v; }).Default(0);
+    list.Boolean("ShowMinimizedIcon", [this] { return ShowMinimizedIcon; }, [this](bool v) { ShowMinimizedIcon = v; })
+        .Default(0);
+    list.Reference("PopupMenu", [this] { return popupMenu_; },
+                   [this](TComponent* v) { SetPopupMenu(dynamic_cast<TPopupMenu*>(v)); });
+    list.Reference("ImageList", [this] { return imageList_; },
+                   [this](TComponent* v) { SetImageList(dynamic_cast<TVELCustomImageList*>(v)); });
+    list.Integer("ListIndex", [this] { return ListIndex; }, [this](std::int64_t v) { ListIndex = static_cast<int>(v); })
+        .Default(0);
+    list.Enum("TimerMode", TimerModeIdents(), [this] { return static_cast<int>(timerMode_); },
+              [this](int v) { SetTimerMode(static_cast<TVELTimerMode>(v)); })
+        .Default(0);
+    list.Enum("ThreadPriority", ThreadPriorityIdents(), [this] { return static_cast<int>(ThreadPriority); },
+              [this](int v) { ThreadPriority = static_cast<TThreadPriority>(v); })
+        .Default(static_cast<int>(TThreadPriority::tpNormal));
+    list.Integer("Interval", [this] { return Interval; }, [this](std::int64_t v) { Interval = static_cast<TVELTimerInterval>(v); })
+        .Default(200)
+        .Range(1, 65535);
+    list.Boolean("Animated", [this] { return animated_; }, [this](bool v) { SetAnimated(v); }).Default(0);
+}
+
+void TVELTrayIcon::GetChildren(const std::function<void(TComponent*)>&, TComponent*) {}
 
 } // namespace velvane

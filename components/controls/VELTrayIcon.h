@@ -15,14 +15,17 @@
 #include "components/foundation/velclass.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/MouseEvents.h"
+#include "platform/forms/StoredProperties.h"
 #include "platform/graphics/Icons.h"
 #include "platform/win/ShellNotify.h"
 
 #include <memory>
+#include <vector>
 
 namespace velvane {
 
 enum class TVELTimerMode { tmGlobalTimer, tmHiTimer, tmThreaded };
+const std::vector<String>& TimerModeIdents();
 
 // The callback message of the icon.
 constexpr UINT WM_TRAYICON = WM_USER + 101;
@@ -76,6 +79,11 @@ public:
 
     void WndProc(TMessage& message) override;
 
+    // Stored forms: the published properties; the timer an animation runs
+    // on is the icon's own and is not stored with it.
+    void DeclareProperties(TPropertyList& list) override;
+    void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
+
 protected:
     void Loaded() override;
     void Notification(TComponent* component, TOperation operation) override;
@@ -92,6 +100,7 @@ private:
     bool active_ = true;
     String hint_;
     TIcon icon_;
+    TIconData iconData_{icon_};
     TPopupMenu* popupMenu_ = nullptr;
     TVELCustomImageList* imageList_ = nullptr;
     TVELTimerMode timerMode_ = TVELTimerMode::tmGlobalTimer;

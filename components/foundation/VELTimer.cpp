@@ -267,8 +267,7 @@ void TVELHiTimer::DeclareProperties(TPropertyList& list)
     list.Boolean("Synchronize", [this] { return synchronize_.load(); }, [this](bool v) { SetSynchronize(v); })
         .Default(1);
     list.Boolean("UseThread", [this] { return useThread_; }, [this](bool v) { SetUseThread(v); }).Default(1);
-    list.Enum("ThreadPriority", {"tpIdle", "tpLowest", "tpLower", "tpNormal", "tpHigher", "tpHighest", "tpTimeCritical"},
-              [this] { return static_cast<int>(priority_); },
+    list.Enum("ThreadPriority", ThreadPriorityIdents(), [this] { return static_cast<int>(priority_); },
               [this](int v) { SetThreadPriority(static_cast<TThreadPriority>(v)); })
         .Default(3);
 }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 namespace velvane {
 
@@ -463,8 +465,18 @@ void TReader::ReadData(TComponent* component)
     owner_ = component->GetChildOwner();
     if (!owner_) owner_ = root_;
     try {
-        while (!EndOfList()) ReadComponent(nullptr);
+        std::vector<TComponent*> children;
+        while (!EndOfList()) children.push_back(ReadComponent(nullptr));
         ReadListEnd();
+        // A component can hold only what it writes as its children: anything
+        // else would be kept out of sight and lost at the next write.
+        if (!children.empty()) {
+            std::unordered_set<TComponent*> held;
+            component->GetChildren([&held](TComponent* child) { held.insert(child); }, root_);
+            for (TComponent* child : children)
+                if (!held.count(child))
+                    Invalid(String(component->ClassName()) + " cannot hold a " + child->ClassName());
+        }
     } catch (...) {
         parent_ = savedParent;
         owner_ = savedOwner;

@@ -15,6 +15,13 @@
 
 namespace velvane {
 
+const std::vector<String>& ThreadPriorityIdents()
+{
+    static const std::vector<String> idents = {"tpIdle",   "tpLowest",  "tpLower",       "tpNormal",
+                                               "tpHigher", "tpHighest", "tpTimeCritical"};
+    return idents;
+}
+
 namespace {
 
 std::thread::id MainThreadId()

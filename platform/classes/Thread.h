@@ -16,10 +16,13 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace velvane {
 
 enum class TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+// Their names in stored forms.
+const std::vector<String>& ThreadPriorityIdents();
 
 class TThread {
 public:

@@ -29,7 +29,8 @@ using TNotifyEvent = std::function<void(QObject* sender)>;
 using TCloseEvent = std::function<void(QObject* sender, TCloseAction& action)>;
 using TKeyEvent = std::function<void(QObject* sender, int& key)>;
 
-// The Tag of a control or menu action (its "Tag" property), 0 when none.
+// The Tag of a control or menu action, 0 when none: a component's own Tag,
+// else the object's "Tag" property.
 std::intptr_t TagOf(const QObject* object);
 void SetTag(QObject* object, std::intptr_t tag);
 

@@ -5,7 +5,7 @@
 namespace velvane {
 
 TGraphicControl::TGraphicControl(TComponent* owner, QWidget* parent)
-    : QWidget(parent), TComponent(owner), placement_(new TControlPlacement(this))
+    : QWidget(parent), TControl(owner, *this), placement_(new TControlPlacement(this))
 {
     setAttribute(Qt::WA_NoSystemBackground);
     window_ = std::make_unique<TControlWindow>(this, [this](TMessage& m) { WndProc(m); });
@@ -20,6 +20,11 @@ void TGraphicControl::SetBounds(int left, int top, int width, int height)
 {
     setGeometry(placement_->Place(QRect(left, top, width, height)));
     placement_->Remember();
+}
+
+void TGraphicControl::setVisible(bool visible)
+{
+    if (VisibleChanging(visible)) QWidget::setVisible(visible);
 }
 
 void TGraphicControl::WndProc(TMessage& message)

@@ -6,7 +6,7 @@
 // A window record still carries the library's messages to it (mouse enter
 // and leave, theme changes).
 
-#include "platform/classes/Component.h"
+#include "platform/forms/Control.h"
 #include "platform/forms/ControlPlacement.h"
 #include "platform/forms/ControlWindow.h"
 
@@ -20,31 +20,22 @@ namespace velvane {
 // ControlStyle bits.
 constexpr unsigned csReplicatable = 0x0100;
 
-class TGraphicControl : public QWidget, public TComponent {
+class TGraphicControl : public QWidget, public TControl {
 public:
     explicit TGraphicControl(TComponent* owner, QWidget* parent = nullptr);
     ~TGraphicControl() override;
     const char* ClassName() const override { return "TGraphicControl"; }
+    // Records the control's own Visible; without a parent nothing shows.
+    void setVisible(bool visible) override;
 
     // Null only while the window is being made.
     HWND Handle() const { return window_ ? window_->Handle() : nullptr; }
     LRESULT Perform(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { return window_->Perform(message, wParam, lParam); }
 
-    // Position in the parent's client area, and size.
-    int Left() const { return x(); }
-    int Top() const { return y(); }
-    int Width() const { return width(); }
-    int Height() const { return height(); }
     // Aligned and within the constraints (Placement()); the anchors then
     // keep these bounds as the parent changes size.
-    virtual void SetBounds(int left, int top, int width, int height);
-    TRect ClientRect() const { return TRect{0, 0, width(), height()}; }
+    void SetBounds(int left, int top, int width, int height) override;
     TControlPlacement& Placement() { return *placement_; }
-
-    bool Enabled() const { return isEnabled(); }
-    void SetEnabled(bool value) { setEnabled(value); }
-    bool Visible() const { return isVisibleTo(parentWidget()); }
-    void SetVisible(bool value) { setVisible(value); }
 
     unsigned ControlStyle = 0;
 

@@ -1,10 +1,14 @@
 #include "platform/forms/PushButton.h"
 
 #include "platform/forms/Screen.h"
+#include "platform/forms/TabOrder.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+
+#include <algorithm>
+#include <vector>
 
 namespace velvane {
 
@@ -43,7 +47,7 @@ protected:
 
 } // namespace
 
-TButton::TButton(TComponent* owner, QWidget* parent) : QPushButton(parent), TComponent(owner)
+TButton::TButton(TComponent* owner, QWidget* parent) : QPushButton(parent), TControl(owner, *this)
 {
     // A focused button clicks on Return, as on Space.
     setAutoDefault(true);
@@ -65,6 +69,48 @@ String TButton::Caption() const { return text().toStdString(); }
 void TButton::SetCaption(const String& caption) { setText(QString::fromStdString(caption)); }
 
 void TButton::SetBounds(int left, int top, int width, int height) { setGeometry(left, top, width, height); }
+
+void TButton::setVisible(bool visible)
+{
+    if (VisibleChanging(visible)) QPushButton::setVisible(visible);
+}
+
+int TButton::TabOrder() const
+{
+    return Loading() && loadedTabOrder_ >= 0 ? loadedTabOrder_ : TabOrderOf(this);
+}
+
+void TButton::SetTabOrder(int value)
+{
+    // A later control of the same form may not exist yet.
+    if (Loading()) {
+        loadedTabOrder_ = value;
+        return;
+    }
+    velvane::SetTabOrder(this, value);
+}
+
+void TButton::Loaded()
+{
+    TControl::Loaded();
+    // Every button of this parent read with an order takes its place now,
+    // smallest order first, so that each ends where it was asked to.
+    std::vector<TButton*> placed;
+    if (QWidget* parent = parentWidget()) {
+        for (QPushButton* child : parent->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+            if (auto* button = dynamic_cast<TButton*>(child); button && button->loadedTabOrder_ >= 0)
+                placed.push_back(button);
+    } else if (loadedTabOrder_ >= 0) {
+        placed.push_back(this);
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const TButton* a, const TButton* b) { return a->loadedTabOrder_ < b->loadedTabOrder_; });
+    for (TButton* button : placed) {
+        const int order = button->loadedTabOrder_;
+        button->loadedTabOrder_ = -1;
+        velvane::SetTabOrder(button, order);
+    }
+}
 
 void TButton::SetDefault(bool value)
 {

@@ -10,7 +10,7 @@
 // on the screen once the message has been handled. Its window record carries
 // the library's messages (mouse enter and leave included) to WndProc.
 
-#include "platform/classes/Component.h"
+#include "platform/forms/Control.h"
 #include "platform/forms/ControlWindow.h"
 #include "platform/forms/Form.h"
 
@@ -21,11 +21,13 @@
 
 namespace velvane {
 
-class TButton : public QPushButton, public TComponent {
+class TButton : public QPushButton, public TControl {
 public:
     explicit TButton(TComponent* owner, QWidget* parent = nullptr);
     ~TButton() override;
     const char* ClassName() const override { return "TButton"; }
+    // Records the control's own Visible; without a parent nothing shows.
+    void setVisible(bool visible) override;
 
     // Null only while the window is being made.
     HWND Handle() const { return window_ ? window_->Handle() : nullptr; }
@@ -33,14 +35,11 @@ public:
 
     String Caption() const;
     void SetCaption(const String& caption);
-    int Left() const { return x(); }
-    int Top() const { return y(); }
-    int Width() const { return width(); }
-    int Height() const { return height(); }
-    virtual void SetBounds(int left, int top, int width, int height);
-    TRect ClientRect() const { return TRect{0, 0, width(), height()}; }
-    bool Enabled() const { return isEnabled(); }
-    void SetEnabled(bool value) { setEnabled(value); }
+    void SetBounds(int left, int top, int width, int height) override;
+    // The place among the parent's controls that Tab visits; -1 without a
+    // parent. A stored form's orders are taken once all its controls exist.
+    int TabOrder() const;
+    void SetTabOrder(int value);
 
     int ModalResult = mrNone;
     bool Default() const { return default_; }
@@ -71,6 +70,7 @@ protected:
     virtual void SetButtonStyle(bool isDefault);
 
     void paintEvent(QPaintEvent* event) override;
+    void Loaded() override;
 
 private:
     void FocusMoved(QWidget* now);
@@ -82,6 +82,7 @@ private:
     bool default_ = false;
     bool cancel_ = false;
     bool active_ = false;
+    int loadedTabOrder_ = -1;  // read while loading, placed in Loaded
 };
 
 } // namespace velvane

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Fonts.h"
 #include "platform/graphics/GraphicIdents.h"
+#include "platform/graphics/IcoCodec.h"
 #include "platform/rtl/ErrorTexts.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -105,6 +106,23 @@ void TBitmapData::DefineProperties(TFiler& filer)
             s.WriteBuffer(file.Memory(), file.Size());
         },
         !get_().Empty());
+}
+
+void TIconData::DefineProperties(TFiler& filer)
+{
+    TPersistent::DefineProperties(filer);
+    filer.DefineBinaryProperty(
+        "Data",
+        [this](TStream& s) {
+            String file(static_cast<std::size_t>(s.Size() - s.Position()), '\0');
+            s.ReadBuffer(file.data(), static_cast<std::int64_t>(file.size()));
+            icon_.SetImage(DecodeIco(file));
+        },
+        [this](TStream& s) {
+            const String file = EncodeIco(icon_.Image());
+            s.WriteBuffer(file.data(), static_cast<std::int64_t>(file.size()));
+        },
+        !icon_.Empty());
 }
 
 } // namespace velvane

@@ -1,10 +1,11 @@
 #pragma once
 // Stored-form pieces the controls share: colours and character sets written
-// by name, a font's properties ("Font.Name" and its kin) and a bitmap's
-// "Data" ("Glyph.Data").
+// by name, a font's properties ("Font.Name" and its kin), a bitmap's "Data"
+// ("Glyph.Data") and an icon's ("Icon.Data").
 
 #include "platform/classes/Filer.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/Icons.h"
 
 #include <functional>
 
@@ -47,6 +48,18 @@ public:
 private:
     std::function<const TBitmap&()> get_;
     std::function<void(const TBitmap&)> set_;
+};
+
+// An icon as stored forms keep it: the binary "Data", an .ico file;
+// nothing for an empty icon. A file the icon reader refuses is a read error.
+class TIconData : public TPersistent {
+public:
+    explicit TIconData(TIcon& icon) : icon_(icon) {}
+    const char* ClassName() const override { return "TIcon"; }
+    void DefineProperties(TFiler& filer) override;
+
+private:
+    TIcon& icon_;
 };
 
 } // namespace velvane

@@ -108,13 +108,20 @@ constexpr Entry kTexts[] = {
     {T::BmpPixelOffset, "início dos pixels fora do arquivo"},
     {T::BmpPixelsCut, "dados dos pixels truncados"},
     {T::BmpPaletteIndex, "índice além da paleta"},
+    {T::IconInvalid, "Ícone inválido: %s"},
+    {T::IcoNotAnIcon, "não é um arquivo de ícone"},
+    {T::IcoDirectoryCut, "a lista de imagens passa do fim do arquivo"},
+    {T::IcoImageOutside, "imagem fora do arquivo"},
+    {T::IcoImageSize, "imagem vazia ou maior que 256x256"},
+    {T::IcoImageHeader, "cabeçalho de imagem não suportado"},
+    {T::IcoMaskCut, "máscara truncada"},
 };
 
 constexpr bool InOrder()
 {
     for (std::size_t i = 0; i < std::size(kTexts); ++i)
         if (static_cast<std::size_t>(kTexts[i].id) != i) return false;
-    return static_cast<std::size_t>(T::BmpPaletteIndex) + 1 == std::size(kTexts);
+    return static_cast<std::size_t>(T::IcoMaskCut) + 1 == std::size(kTexts);
 }
 static_assert(InOrder(), "every message has its text, in the order of TErrorText");
 

@@ -116,6 +116,14 @@ enum class TErrorText {
     BmpPixelOffset,
     BmpPixelsCut,
     BmpPaletteIndex,
+    // Why an icon file is not valid.
+    IconInvalid,            // the reason
+    IcoNotAnIcon,
+    IcoDirectoryCut,
+    IcoImageOutside,
+    IcoImageSize,
+    IcoImageHeader,
+    IcoMaskCut,
 };
 
 String ErrorText(TErrorText text, std::initializer_list<FormatArg> details = {});

@@ -223,7 +223,6 @@ TEST_F(Button, EveryStoredPropertyReadsBackAndColoursGoByName)
     EXPECT_FALSE(TabStopOf(copy));
 
     // The drop-down menu, a component of the same form, by its name.
-    RegisterClass<TPopupMenu>("TPopupMenu");
     TComponent holder(nullptr), back(nullptr);
     auto* popup = new TPopupMenu(&holder);
     popup->SetName("Popup");

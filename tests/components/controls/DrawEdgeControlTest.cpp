@@ -128,6 +128,7 @@ TEST_F(EdgeControl, AlignAnchorsConstraintsAndHintsArePlacedAndStored)
     for (TVELDrawEdge* control : {edge, top}) {
         const std::string bytes = test::StoredFormOf(control);
         TForm other{nullptr};
+        other.Widget()->resize(form.Widget()->size());  // an aligned control's bounds follow its window
         auto* copy = new TVELDrawEdge(&other, other.Widget());
         test::ReadStoredForm(bytes, copy);
         EXPECT_EQ(test::StoredFormOf(copy), bytes);

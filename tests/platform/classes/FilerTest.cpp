@@ -274,4 +274,9 @@ TEST(Filer, ClassesAndPropertiesAreFoundByNameOrNamedInTheError)
     TBox holder(nullptr);
     EXPECT_THROW(ReadStoredForm(String("TPF0\x04TBox\x00\x00", 11) + child + child + String(1, '\0'), &holder), EReadError);
     EXPECT_EQ(holder.ComponentCount(), 0);
+    // A child nested where the writer would never put it (in a component
+    // that writes no children) is refused rather than kept out of sight.
+    const String nested = String("TPF0\x04TBox\x00\x00\x07TWidget\x01" "A\x00\x07TWidget\x01" "B\x00\x00\x00\x00", 36);
+    EXPECT_EQ(MessageOf<EReadError>([&] { ReadStoredForm(nested, &holder); }), "TWidget cannot hold a TWidget");
+    EXPECT_EQ(holder.ComponentCount(), 0);
 }
