@@ -16,13 +16,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <map>
-#include <filesystem>
+#include <optional>
 #include <regex>
 #include <set>
-#include <spawn.h>
 #include <sstream>
+
+#include <spawn.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -32,25 +34,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether an installed package satisfies one alternative of a Depends
-// field, such as "libc6 (>= 2.34)".
-bool Satisfied(const std::string& alternative, std::string& why)
+// One alternative of a Depends field, such as "libc6 (>= 2.34)".
+struct Dependency {
+    std::string name, op, version;  // op and version empty when any version will do
+};
+
+std::optional<Dependency> ReadDependency(const std::string& text)
 {
     static const std::regex form(R"(\s*([a-z0-9.+-]+)(:[a-z0-9]+)?\s*(\(\s*([<>=]+)\s*([^)\s]+)\s*\))?\s*)");
     std::smatch part;
-    if (!std::regex_match(alternative, part, form)) return why = "cannot read \"" + alternative + "\"", false;
+    if (!std::regex_match(text, part, form)) return std::nullopt;
+    return Dependency{part[1].str(), part[4].str(), part[5].str()};
+}
+
+// "" when an installed package satisfies it; else why not.
+std::string Unsatisfied(const Dependency& dependency)
+{
     String found;
-    RunProgram("dpkg-query", {"-W", "-f=${db:Status-Status} ${Version}\n", part[1].str()}, &found);
-    std::istringstream lines(found);
+    RunProgram("dpkg-query", {"-W", "-f=${db:Status-Status} ${Version}\n", dependency.name}, &found);
+    std::istringstream fields(found);
     std::string status, version;
-    lines >> status >> version;
-    if (status != "installed") return why = part[1].str() + " is not installed", false;
-    if (!part[4].matched) return true;
+    fields >> status >> version;
+    if (status != "installed") return dependency.name + " is not installed";
+    if (dependency.op.empty()) return "";
     static const std::map<std::string, std::string> ops{
         {">=", "ge"}, {"<=", "le"}, {"=", "eq"}, {">>", "gt"}, {"<<", "lt"}};
-    if (!ops.count(part[4].str())) return why = "cannot read \"" + alternative + "\"", false;
-    if (RunProgram("dpkg", {"--compare-versions", version, ops.at(part[4].str()), part[5].str()}) == 0) return true;
-    return why = part[1].str() + " " + version + " is not " + part[4].str() + " " + part[5].str(), false;
+    const auto op = ops.find(dependency.op);
+    if (op != ops.end() && RunProgram("dpkg", {"--compare-versions", version, op->second, dependency.version}) == 0)
+        return "";
+    return dependency.name + " " + version + " is not " + dependency.op + " " + dependency.version;
 }
 
 // A program started in its own process group; it and all it started end with
@@ -146,16 +158,19 @@ TEST_F(PackageTest, ItNamesWhatTheProgramsNeedAndThisMachineHasAllOfIt)
     std::set<std::string> named;
     std::istringstream groups(depends);
     for (std::string group; std::getline(groups, group, ',');) {
-        bool any = false;
         std::string why;
+        bool any = false;
         std::istringstream alternatives(group);
-        for (std::string alternative; std::getline(alternatives, alternative, '|');) {
-            std::string reason;
-            any = Satisfied(alternative, reason) || any;
-            why += (why.empty() ? "" : "; ") + reason;
-            named.insert(alternative.substr(alternative.find_first_not_of(' '),
-                                            alternative.find_first_of(" (:", alternative.find_first_not_of(' ')) -
-                                                alternative.find_first_not_of(' ')));
+        for (std::string text; std::getline(alternatives, text, '|');) {
+            const auto dependency = ReadDependency(text);
+            if (!dependency) {
+                why += "cannot read \"" + text + "\"; ";
+                continue;
+            }
+            named.insert(dependency->name);
+            const std::string unsatisfied = Unsatisfied(*dependency);
+            any = any || unsatisfied.empty();
+            why += unsatisfied + "; ";
         }
         EXPECT_TRUE(any) << group << ": " << why;
     }
