@@ -1,5 +1,5 @@
 // The Debian package made by `cpack -G DEB`: it names what the programs
-// need, this machine (where they run) has all of it, and unpacked into a
+// need and this machine (where they run) has all of it, and unpacked into a
 // scratch root the editor starts from its menu entry and the agent docks in
 // the notification area, with no build folder behind them.
 
@@ -18,11 +18,8 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
-#include <map>
-#include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,37 +30,6 @@ using namespace velvane;
 namespace fs = std::filesystem;
 
 namespace {
-
-// One alternative of a Depends field, such as "libc6 (>= 2.34)".
-struct Dependency {
-    std::string name, op, version;  // op and version empty when any version will do
-};
-
-std::optional<Dependency> ReadDependency(const std::string& text)
-{
-    static const std::regex form(R"(\s*([a-z0-9.+-]+)(:[a-z0-9]+)?\s*(\(\s*([<>=]+)\s*([^)\s]+)\s*\))?\s*)");
-    std::smatch part;
-    if (!std::regex_match(text, part, form)) return std::nullopt;
-    return Dependency{part[1].str(), part[4].str(), part[5].str()};
-}
-
-// "" when an installed package satisfies it; else why not.
-std::string Unsatisfied(const Dependency& dependency)
-{
-    String found;
-    RunProgram("dpkg-query", {"-W", "-f=${db:Status-Status} ${Version}\n", dependency.name}, &found);
-    std::istringstream fields(found);
-    std::string status, version;
-    fields >> status >> version;
-    if (status != "installed") return dependency.name + " is not installed";
-    if (dependency.op.empty()) return "";
-    static const std::map<std::string, std::string> ops{
-        {">=", "ge"}, {"<=", "le"}, {"=", "eq"}, {">>", "gt"}, {"<<", "lt"}};
-    const auto op = ops.find(dependency.op);
-    if (op != ops.end() && RunProgram("dpkg", {"--compare-versions", version, op->second, dependency.version}) == 0)
-        return "";
-    return dependency.name + " " + version + " is not " + dependency.op + " " + dependency.version;
-}
 
 // A program started in its own process group; it and all it started end with
 // the object.
@@ -155,25 +121,12 @@ TEST_F(PackageTest, ItNamesWhatTheProgramsNeedAndThisMachineHasAllOfIt)
 {
     EXPECT_EQ(Field("Package"), "velvane");
     const std::string depends = Field("Depends");
+    // What dpkg would ask for when installing it, this machine has: a name
+    // misspelt or a version not to be had fails here.
+    EXPECT_EQ(RunProgram("dpkg-checkbuilddeps", {"-d", depends, "/dev/null"}), 0) << depends;
     std::set<std::string> named;
-    std::istringstream groups(depends);
-    for (std::string group; std::getline(groups, group, ',');) {
-        std::string why;
-        bool any = false;
-        std::istringstream alternatives(group);
-        for (std::string text; std::getline(alternatives, text, '|');) {
-            const auto dependency = ReadDependency(text);
-            if (!dependency) {
-                why += "cannot read \"" + text + "\"; ";
-                continue;
-            }
-            named.insert(dependency->name);
-            const std::string unsatisfied = Unsatisfied(*dependency);
-            any = any || unsatisfied.empty();
-            why += unsatisfied + "; ";
-        }
-        EXPECT_TRUE(any) << group << ": " << why;
-    }
+    static const std::regex name(R"((?:^|[,|])\s*([a-z0-9.+-]+))");
+    for (std::sregex_iterator it(depends.begin(), depends.end(), name), end; it != end; ++it) named.insert((*it)[1]);
     // The libraries it links, those it opens when first used, Qt's
     // Portuguese texts and the font of its windows.
     for (const char* needed : {"libqt6webenginewidgets6", "libqt6widgets6", "libjpeg62-turbo", "libsqlite3-0",
@@ -191,18 +144,15 @@ TEST_F(PackageTest, UnpackedTheEditorStartsFromItsMenuEntryAndTheAgentDocksInThe
         dataDirs("XDG_DATA_DIRS", (root + "/usr/share:/usr/share").c_str());
 
     // Starts the program as the menu does, from its entry's Exec line, and
-    // waits for a window of it that the check accepts; answers that window.
+    // waits for a window of it that the check accepts.
     auto startedFromEntry = [&](const char* id, const std::function<bool(const test::ProgramWindow&)>& wanted) {
         auto entry = test::ReadDesktopEntry(root + "/usr/share/applications/" + id + ".desktop");
         std::vector<std::string> words = test::ExecWords(entry["Exec"]);
-        test::ProgramWindow shown;
-        if (words.empty()) {
-            ADD_FAILURE() << id << " has no Exec line";
-            return shown;
-        }
+        if (words.empty()) return ADD_FAILURE() << id << " has no Exec line";
         words[0] = test::FindProgram(words[0]);
         EXPECT_EQ(words[0].rfind(root + "/usr/bin/", 0), 0u) << id << " starts " << words[0];
         Started program(words, home);
+        test::ProgramWindow shown;
         const bool up = test::Eventually(
             [&] {
                 for (const auto& window : test::WindowsOf(std::getenv("DISPLAY"), program.Pid()))
@@ -213,7 +163,6 @@ TEST_F(PackageTest, UnpackedTheEditorStartsFromItsMenuEntryAndTheAgentDocksInThe
         EXPECT_TRUE(up && shown.id) << id << ": " << program.Ended();
         // What lets a panel tell the window belongs to this menu entry.
         EXPECT_EQ(shown.className, entry["StartupWMClass"]) << id;
-        return shown;
     };
 
     {

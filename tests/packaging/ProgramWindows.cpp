@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstring>
+
 namespace velvane::test {
 
 namespace {
@@ -27,7 +29,9 @@ std::string Property(::Display* display, Window window, const char* name, Atom t
 void Collect(::Display* display, Window window, pid_t pid, std::vector<ProgramWindow>& found)
 {
     const std::string owner = Property(display, window, "_NET_WM_PID", XA_CARDINAL);
-    if (owner.size() == sizeof(long) && *reinterpret_cast<const long*>(owner.data()) == pid) {
+    long ownerPid = 0;
+    if (owner.size() == sizeof ownerPid) std::memcpy(&ownerPid, owner.data(), sizeof ownerPid);
+    if (ownerPid == pid) {
         ProgramWindow shown;
         shown.id = window;
         shown.title = Property(display, window, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False));
