@@ -50,10 +50,8 @@ protected:
     {
         test::ScopedEnv destdir("DESTDIR", temp.Path("root").c_str());
         String output;
-        ASSERT_EQ(RunProgram(CMAKE_PROGRAM, {"--install", BUILD_DIR, "--component", "velvane", "--prefix", kPrefix}, &output,
-                             std::chrono::minutes(2)),
-                  0)
-            << output;
+        const std::vector<String> install{"--install", BUILD_DIR, "--component", "velvane", "--prefix", kPrefix};
+        ASSERT_EQ(RunProgram(CMAKE_PROGRAM, install, &output, std::chrono::minutes(2)), 0) << output;
     }
 
     std::string Installed(const std::string& relative) const { return temp.Path("root") + kPrefix + "/" + relative; }
@@ -143,7 +141,8 @@ TEST_F(InstallTest, IconsAreTheProgramsOwnPicturesAtEverySize)
                     const QRgb colour = picture.pixel(x, y);
                     bool amidItsOwn = true;
                     for (int dy = -1; dy <= 1; ++dy)
-                        for (int dx = -1; dx <= 1; ++dx) amidItsOwn = amidItsOwn && picture.pixel(x + dx, y + dy) == colour;
+                        for (int dx = -1; dx <= 1; ++dx)
+                            amidItsOwn = amidItsOwn && picture.pixel(x + dx, y + dy) == colour;
                     if (!amidItsOwn) continue;
                     const QRgb shown = icon.pixel((2 * x + 1) * size / (2 * side), (2 * y + 1) * size / (2 * side));
                     const auto near = [](int a, int b) { return std::abs(a - b) <= 8; };

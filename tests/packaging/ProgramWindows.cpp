@@ -18,10 +18,11 @@ std::string Property(::Display* display, Window window, const char* name, Atom t
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::string value;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 4096, False, type, &actual,
-                           &format, &count, &after, &data) == Success &&
-        data && actual == type)
-        value.assign(reinterpret_cast<const char*>(data), count * static_cast<unsigned long>(format == 32 ? sizeof(long) : format / 8));
+    const bool read = XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 4096, False, type,
+                                         &actual, &format, &count, &after, &data) == Success;
+    // Xlib hands 32-bit items over as longs.
+    const unsigned long itemSize = format == 32 ? sizeof(long) : static_cast<unsigned long>(format / 8);
+    if (read && data && actual == type) value.assign(reinterpret_cast<const char*>(data), count * itemSize);
     if (data) XFree(data);
     return value;
 }
