@@ -18,6 +18,10 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 using namespace velvane;
 namespace fs = std::filesystem;
