@@ -1,12 +1,11 @@
 #include "platform/net/IcmpClient.h"
 
 #include "platform/win/WinError.h"
+#include "tests/support/InsideCi.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ostream>
-#include <string_view>
 
 #include <sys/socket.h>
 #include <netinet/in.h>
@@ -32,13 +31,6 @@ bool CanOpen(TIcmpSocketKind kind)
     return true;
 }
 
-// CI says so (CI=true): there a run that tests no echo at all is a failure.
-bool InsideCi()
-{
-    const char* ci = std::getenv("CI");
-    return ci && *ci && std::string_view(ci) != "0" && std::string_view(ci) != "false";
-}
-
 // Each case runs over every socket kind this machine lets us open.
 class IcmpClientTest : public testing::TestWithParam<TIcmpSocketKind> {
 protected:
@@ -48,7 +40,7 @@ protected:
             GTEST_SKIP() << "this socket kind is not allowed here";
         if (!CanOpen(TIcmpSocketKind::icmpPing) && !CanOpen(TIcmpSocketKind::icmpRaw)) {
             // scripts/test opens ping sockets to the run's group where it can.
-            if (InsideCi()) FAIL() << "neither ping nor raw ICMP sockets are allowed here: no echo is tested";
+            if (test::InsideCi()) FAIL() << "neither ping nor raw ICMP sockets are allowed here: no echo is tested";
             GTEST_SKIP() << "neither ping nor raw ICMP sockets are allowed here";
         }
         icmp.SocketKind = GetParam();
