@@ -183,7 +183,8 @@ void TMainForm::AppEventsException(TPersistent*, const Exception& e)
             Cfg.cfg_Order = order;
             if (local) RecoveryJob(*local);
         } else if (kind == "EFOpenError") {
-            SetImageAndPos();
+            // The job takes the entry after the failed one itself: choosing
+            // it here as well would pass over a good picture.
             RecoveryJob(String());
         } else {
             tell = true;

@@ -76,7 +76,7 @@ TEST_F(AgentTest, AJobMakesItsEntryTheWallpaperAndAChainOfFailuresEnds)
     // A menu item applies its entry exactly, "&" and all.
     AtomicWriteFile(env.Path("notes.txt"), "not a picture");
     const String picture = Jpeg("praia & mar.jpg", Filled(64, 64, kBlue));
-    StartWith({env.Path("gone.jpg"), env.Path("notes.txt"), env.Path("gone.bmp"), "http://www.example.com/x.bmp", picture});
+    StartWith({env.Path("gone.jpg"), env.Path("notes.txt"), env.Path("gone.bmp"), "http://127.0.0.1:1/x.bmp", picture});
     form->Popup->Items()->findChild<QAction*>("Menu_4")->trigger();
     ASSERT_EQ(desktop.log.size(), 1u);
     EXPECT_TRUE(Near(Wallpaper().pixel(60, 60), kBlue));
@@ -98,6 +98,20 @@ TEST_F(AgentTest, AJobMakesItsEntryTheWallpaperAndAChainOfFailuresEnds)
 
     form->SettingsBusy = true, form->AtualizaragoraClick(nullptr);
     EXPECT_EQ(Panel(1), "Ocupado!");
+}
+
+TEST_F(AgentTest, AMissingPictureIsPassedOverOnceAndTheOneAfterItApplied)
+{
+    const String red = Jpeg("vermelho.jpg", Filled(32, 32, kRed)), green = Jpeg("verde.jpg", Filled(32, 32, kGreen)),
+                 blue = Jpeg("azul.jpg", Filled(32, 32, kBlue));
+    StartWith({red, env.Path("sumiu.jpg"), green, blue}, {{"cfg_CurrentIMG", blue}, {"cfg_CurrentImgPos", "3"}});
+    std::vector<QRgb> shown;
+    for (int run = 0; run < 4; ++run) {
+        form->AtualizaragoraClick(nullptr);
+        shown.push_back(Wallpaper().pixel(24, 24));
+    }
+    const QRgb expected[] = {kRed, kGreen, kBlue, kRed};
+    for (int run = 0; run < 4; ++run) EXPECT_TRUE(Near(shown[run], expected[run])) << run << std::hex << " " << shown[run];
 }
 
 TEST_F(AgentTest, WebPicturesComeFromTheServerOrGiveWay)
