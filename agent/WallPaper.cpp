@@ -119,6 +119,9 @@ void TWallPaper::Run(std::unique_ptr<Exception>& pending)
             return;
         }
     }
+    // The banner and the message go where the screen shows them, unscaled,
+    // whatever the picture's own size and shape.
+    ShapeForScreen(picture);
     f.DrawWallpaperOverlay(picture);
     ApplyWallpaper(picture, WallPaperFile);
     f.PictureApplied(name);

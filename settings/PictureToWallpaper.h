@@ -50,6 +50,12 @@ QImage DownloadPictureFile(TIdHTTP& http, const String& url, const String& file,
 // then, unless the file was damaged past its header.
 void LoadPicture(TPictureKind kind, const String& path, TBitmap& bitmap);
 
+// Makes the bitmap the picture as the desktop will show it: scaled to cover
+// the screen and centre-cropped, at the screen's size, so that whatever is
+// drawn on it afterwards shows unscaled at its place, on every desktop. Left
+// as it is when the screen's size cannot be told.
+void ShapeForScreen(TBitmap& bitmap);
+
 // Saves the bitmap as the wallpaper file (whole, or not at all) and hands
 // the file to the desktop; one that shows pixels (the X root window) is
 // given the bitmap's own instead of reading the file back. Raises EOSError

@@ -11,6 +11,9 @@
 #include "settings/TransferLimits.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtApp.h"
+#include "tests/support/RootWindow.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/XvfbServer.h"
 
 #include <QAction>
 #include <QLabel>
@@ -98,6 +101,40 @@ TEST_F(AgentTest, AJobMakesItsEntryTheWallpaperAndAChainOfFailuresEnds)
 
     form->SettingsBusy = true, form->AtualizaragoraClick(nullptr);
     EXPECT_EQ(Panel(1), "Ocupado!");
+}
+
+TEST_F(AgentTest, TheBannerAndTheMessageShowUnscaledAtTheirPlaceWhateverThePicturesShape)
+{
+    test::XvfbServer x("320x240x24");
+    if (!x.Installed()) GTEST_SKIP() << x.Problem();
+    ASSERT_TRUE(x.Running()) << x.Problem();
+    AtomicWriteFile(GetAppFilePath() + "minibanner.jpg", EncodeJpeg(Filled(40, 20, kGreen)));
+    const String message = "Mensagem do papel de parede";
+    StartWith({Jpeg("alta.jpg", Filled(333, 777, kGrey)), Jpeg("larga.jpg", Filled(1001, 501, kGrey)),
+               Jpeg("pequena.jpg", Filled(120, 80, kGrey))});
+    form->WallpaperMessage = message;
+    desktop.screenSize = QSize(320, 240);
+    // The root window on a real server, and a desktop that is handed a file.
+    for (const bool root : {true, false}) {
+        test::ScopedEnv display("DISPLAY", x.Display().c_str()),
+            kind("XDG_CURRENT_DESKTOP", root ? nullptr : "sway");
+        SetDesktopCalls(root ? nullptr : &desktop);
+        for (const char* item : {"Menu_0", "Menu_1", "Menu_2"}) {
+            SCOPED_TRACE(std::string(root ? "root window, " : "file, ") + item);
+            form->Popup->Items()->findChild<QAction*>(item)->trigger();
+            const QImage shown = root ? test::RootWindowPicture(x.Display()) : Wallpaper();
+            ASSERT_EQ(shown.size(), QSize(320, 240));
+            // What the overlay alone makes of a screen of the picture's colour.
+            TBitmap expected;
+            expected.Image() = Filled(320, 240, shown.pixel(300, 200));
+            agent::DrawOverlay(expected, message, GetAppFilePath() + "minibanner.jpg");
+            int wrong = 0;
+            for (int y = 0; y < 60; ++y)
+                for (int px = 0; px < 320; ++px) wrong += shown.pixel(px, y) != expected.Image().pixel(px, y);
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+    SetDesktopCalls(&desktop);
 }
 
 TEST_F(AgentTest, AMissingPictureIsPassedOverOnceAndTheOneAfterItApplied)
