@@ -129,7 +129,15 @@ void TWallPaper::Run(std::unique_ptr<Exception>& pending)
     f.ConStatus->SetPanel(1, Format(f.Msg(42), {f.Msg(44)}));
     f.SetCursor(TCursor::crDefault);
     f.UpdateDisplay();
-    f.UpdateWinRegistry();
+    // The picture is on the desktop whether or not the store takes its
+    // record: a store another program holds locked ends the job as a write
+    // would, told by the message rule. The store keeps its last whole save,
+    // and the values are offered again at the next write-back.
+    try {
+        f.UpdateWinRegistry();
+    } catch (const Exception& e) {
+        f.AppEventsException(&f, e);
+    }
 }
 
 } // namespace velvane::agent
