@@ -31,9 +31,11 @@ void DrawOverlay(TBitmap& bitmap, const String& text, const String& miniBannerFi
     canvas.Brush.Color = sampled;
     canvas.Brush.Style = TBrushStyle::bsSolid;
     int top = 10;
-    if (FileExists(miniBannerFile)) {
-        TJPEGImage banner;
-        banner.LoadFromFile(miniBannerFile);
+    // Only a banner of a banner's size: one that would cover the picture is
+    // passed over, as a damaged one is.
+    TBitmap banner;
+    banner.Image() = LoadMiniBanner(miniBannerFile);
+    if (!banner.Image().isNull()) {
         canvas.Draw(10, 10, banner);
         top = banner.Height() + 12;
     }

@@ -95,9 +95,9 @@ bool TMainForm::DownloadSetup()
         if (MiniBanner.empty()) {
             DeleteFile(miniFile);
         } else {
-            // Only a whole JPEG replaces the banner there is.
+            // Only a whole JPEG of a banner's size replaces the banner there is.
             try {
-                const QImage banner = DownloadPictureFile(http, MiniBanner, miniFile, *DownloadStream);
+                const QImage banner = DownloadMiniBanner(http, MiniBanner, miniFile, *DownloadStream);
                 http.Disconnect();
                 Image->setScaledContents(false);
                 Image->setPixmap(QPixmap::fromImage(banner));

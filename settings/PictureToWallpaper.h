@@ -42,6 +42,13 @@ String DownloadToTempFile(TIdHTTP& http, const String& url, TMemoryStream& strea
 // picture. Raises what the transfer raises, the decoder's error for a reply
 // that is no JPEG, and the file's errors.
 QImage DownloadPictureFile(TIdHTTP& http, const String& url, const String& file, TMemoryStream& stream);
+// The mini banner, fetched into file as above; a picture wider or taller
+// than the banner's bounds (TransferLimits) is refused as no JPEG would be,
+// before it is decoded, and the file there stays.
+QImage DownloadMiniBanner(TIdHTTP& http, const String& url, const String& file, TMemoryStream& stream);
+// The mini banner in the file, within those bounds; null when there is none
+// that fits (no file, a damaged one, one too large).
+QImage LoadMiniBanner(const String& file);
 
 // Decodes the picture file into bitmap by its kind, into the bitmap's own
 // memory while the size stays (so the work bitmap keeps its memory from one

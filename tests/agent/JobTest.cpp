@@ -254,6 +254,42 @@ TEST_F(AgentTest, TheSettingsDownloadKeepsOnlyWholeGenuineFiles)
     TransferLimits = saved;
 }
 
+TEST_F(AgentTest, AMiniBannerLargerThanABannerIsRefusedAndTheOneThereKept)
+{
+    test::LoopbackHttpServer server;
+    const String fits = EncodeJpeg(Filled(462, 42, kGreen));
+    const std::pair<const char*, QImage> banners[] = {{"/fits.jpg", Filled(462, 42, kGreen)},
+                                                      {"/wide.jpg", Filled(463, 21, kRed)},
+                                                      {"/tall.jpg", Filled(231, 43, kRed)},
+                                                      {"/huge.jpg", Filled(4096, 4096, kRed)}};
+    for (const auto& [path, picture] : banners) {
+        server.Serve(path, {200, "OK", {}, EncodeJpeg(picture)});
+        server.Serve(std::string(path) + ".net", {200, "OK", {}, "Velvane\r\nminibanner=" + server.Url(path)});
+    }
+    StartWith({});
+    Loopback(server.Port());
+    const String file = GetAppFilePath() + "minibanner.jpg";
+    for (const auto& [path, picture] : banners) {
+        form->NetFile = server.Url(std::string(path) + ".net");
+        EXPECT_TRUE(form->DownloadSetup()) << path;
+        EXPECT_TRUE(ReadFileBytes(file) == fits) << path;
+        EXPECT_EQ(form->Image->size(), QSize(462, 42)) << path;
+    }
+    // One left on disk by an older version is not drawn: the text takes its place.
+    AtomicWriteFile(file, EncodeJpeg(Filled(463, 21, kGreen)));
+    TBitmap bitmap;
+    bitmap.Image() = Filled(200, 100, kGrey);
+    agent::DrawOverlay(bitmap, "MMMM", file);
+    int green = 0, text = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x) {
+            green += Near(bitmap.Image().pixel(x, y), kGreen);
+            text += y >= 10 && y < 22 && bitmap.Image().pixel(x, y) == 0xFF000000;
+        }
+    EXPECT_EQ(green, 0);
+    EXPECT_GT(text, 10);
+}
+
 TEST_F(AgentTest, ClosingDuringADownloadWaitsForTheJobToLetGo)
 {
     test::LoopbackHttpServer server;
