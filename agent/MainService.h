@@ -204,6 +204,14 @@ private:
     // The earliest automatic run, on the tick clock: setting the date or
     // time back must not hold the runs for as long. None: at once.
     std::optional<TTickClock::time_point> retryAt_;
+    // The schedule, not the user, runs the job now.
+    bool scheduledJob_ = false;
+    // The user was told that no local picture is left to show offline, and
+    // no picture has been applied since: the schedule's retries do not ask
+    // again (the user's own runs do).
+    bool noLocalTold_ = false;
+    // Runs the job for the schedule.
+    void ScheduledUpdate();
     // Shows an error line unless the last system error is 0 or 10049.
     void TellError(const String& message);
     std::unique_ptr<Exception> nextJobError_;

@@ -70,6 +70,7 @@ void TMainForm::PictureApplied(const String& entry)
     appliedSet_ = true;
     chainApplied_ = true;
     failureStanding_ = false;
+    noLocalTold_ = false;
     failedRuns_ = 0;
     retryAt_.reset();
 }
@@ -143,7 +144,13 @@ std::optional<String> TMainForm::NextLocalEntry(const String& from)
             if (web(name) && (name == from || ++steps >= EnabledImages->Count())) break;
         }
         if (!web(name)) return name;
-        if (MessageDlg(Format(Msg(40), {"\r"}), TMsgDlgType::mtError, mbOK) == mrOk) return std::nullopt;
+        // Told once: the schedule's retries while still offline end here
+        // without the box, until a picture is applied again.
+        if (scheduledJob_ && noLocalTold_) return std::nullopt;
+        if (MessageDlg(Format(Msg(40), {"\r"}), TMsgDlgType::mtError, mbOK) == mrOk) {
+            noLocalTold_ = true;
+            return std::nullopt;
+        }
     }
 }
 

@@ -230,3 +230,27 @@ TEST_F(AgentTest, AtStartAStoreThatCannotBeWrittenEndsTheRunOnceAndIsTold)
     EXPECT_EQ(Stored("cfg_CurrentImgPos|x|Integer"), "0");
     EXPECT_EQ(Stored("cfg_LastAplly|x|DateTime"), "01/01/1996");
 }
+
+// Offline with only web pictures: the user is told once that no local one
+// is left; the schedule's retries, later and later, do not ask again, and
+// the user's own "Atualizar" does.
+TEST_F(AgentTest, OfflineWithOnlyWebPicturesTheScheduleTellsOnce)
+{
+    test::MovingClock moving;
+    SetClock(&moving);
+    test::FakeTickClock ticks;
+    const auto start = ticks.Now();
+    StartWith({"http://www.velvane.example/a.jpg", "http://127.0.0.1:1/b.jpg"}, {{"cfg_Action", "2"}});
+    for (int i = 0; i < 10; ++i) dialogs.Queue(mrOk);
+    for (const double seconds : {0.0, 3.1, 9.2, 21.3, 45.4}) {
+        ticks.AdvanceTo(start + std::chrono::milliseconds(std::lround(seconds * 1000)));
+        moving.now = 46365.5 + seconds / 86400;
+        form->CheckSchedule();
+        EXPECT_EQ(dialogs.requests.size(), 1u) << seconds;
+        EXPECT_EQ(Panel(1), "Nenhuma das imagens pôde ser aplicada.") << seconds;
+    }
+    form->AtualizaragoraClick(nullptr);
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests[1].text, form->Msg(40).replace(form->Msg(40).find("%s"), 2, "\r"));
+    EXPECT_TRUE(desktop.log.empty());
+}
