@@ -65,6 +65,7 @@ TEST_F(AgentTest, StartsFromTheStoreTheDocumentAndTheLocalSettingsFile)
     EXPECT_EQ(Text(form->LastUpdate), "01/01/1996 às 00:00:00");
     EXPECT_EQ(Text(form->CurrentImage), "[0].../fotos/mar.jpg");
     EXPECT_EQ(Text(form->ImagesAvailable), "4");
+    EXPECT_EQ(Text(form->DownPriority), "N/D");  // priority 7 names none
     EXPECT_EQ(form->HomeUrl, "www.b.example");
     EXPECT_EQ(form->Image->toolTip(), "127.0.0.1");
     EXPECT_EQ(agent::ShortPath("/home/usuario/imagens/viagens/2004/praia.jpg"), "...praia.jpg");
@@ -96,6 +97,10 @@ TEST_F(AgentTest, StartUpStopsOnItsFailureRoadsAndCloseCopesWithIt)
         EXPECT_EQ(road.box.empty() ? road.box : dialogs.requests[0].text, road.box) << road.what;
         EXPECT_EQ(form->QuitRequested(), road.quits) << road.what;
         EXPECT_EQ(Text(form->ImagesAvailable) == "0", road.displayed) << road.what;
+        // With no settings every value is "not available", in Portuguese.
+        for (const QLabel* value : {form->Atualization, form->Order, form->LastUpdate, form->CurrentImage,
+                                    form->ImagesAvailable, form->FileInUse, form->ConType, form->DownPriority})
+            EXPECT_TRUE(&road != roads || Text(value) == "N/D") << Text(value);
         // The close handler finds the scheduler never made, or never resumed.
         TCloseAction action = TCloseAction::caNone;
         form->FormClose(nullptr, action);
