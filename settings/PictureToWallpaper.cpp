@@ -37,6 +37,8 @@ bool IsWebAddress(const String& entry)
     return Names(lower, "http://") || Names(lower, "https://") || Names(lower, "www.");
 }
 
+bool IsWebPicture(const String& entry) { return PictureKindOf(entry) != TPictureKind::pkNone && IsWebAddress(entry); }
+
 String LocalPathOf(const String& entry)
 {
     if (!StartsWithAscii(entry, "file://")) return entry;

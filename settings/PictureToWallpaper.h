@@ -22,6 +22,8 @@ enum class TPictureKind { pkNone, pkJpeg, pkBmp };
 TPictureKind PictureKindOf(const String& entry);
 // "http://", "https://" or "www." anywhere in the text, without regard to case.
 bool IsWebAddress(const String& entry);
+// A JPEG or BMP picture at a web address: one that is downloaded.
+bool IsWebPicture(const String& entry);
 // A "file://" address names a local file: its path (percent escapes
 // decoded, byte for byte). Anything else comes back as it is.
 String LocalPathOf(const String& entry);

@@ -156,6 +156,7 @@ TEST_F(AgentTest, WebPicturesComeFromTheServerOrGiveWay)
     test::LoopbackHttpServer server;
     const String jpeg = EncodeJpeg(Filled(48, 48, kRed));
     server.Serve("/ok.jpg", {200, "OK", {}, jpeg});
+    server.Serve("/ok.bmp", {200, "OK", {}, EncodeBmp(Filled(48, 48, kRed))});
     server.Serve("/default.jpg", {200, "OK", {}, EncodeJpeg(Filled(48, 48, kBlue))});
     server.Serve("/cut.jpg", {200, "OK", {}, jpeg, HttpReply::Kind::CutHalfway});
     const String local = Jpeg("local.jpg", Filled(48, 48, kGreen)), other = Jpeg("other.jpg", Filled(48, 48, kGreen));
@@ -166,6 +167,7 @@ TEST_F(AgentTest, WebPicturesComeFromTheServerOrGiveWay)
         const char* defaultImage = "/default.jpg";
     } cases[] = {
         {"200", {server.Url("/ok.jpg")}, true, false, kRed, 1},
+        {"200, a BMP", {server.Url("/ok.bmp")}, true, false, kRed, 1},
         {"404", {server.Url("/missing.jpg")}, true, false, 0, 1},
         {"404, default", {server.Url("/missing.jpg")}, true, true, kBlue, 2},
         {"dropped body", {server.Url("/cut.jpg")}, true, false, 0, 1},
