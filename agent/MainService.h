@@ -27,6 +27,7 @@ class QMenu;
 
 namespace velvane {
 class TApplicationEvents;
+class TVELApplication;
 class TPopupMenu;
 class TVELTrayIcon;
 class TBitmap;
@@ -216,6 +217,11 @@ private:
     void TellError(const String& message);
     std::unique_ptr<Exception> nextJobError_;
 };
+
+// Whether this agent may run beside the program's lock: not when another
+// agent holds it, nor (the user told why) when no lock could be had at all,
+// since then two agents could change the wallpaper in step.
+bool MayRunAlone(const TVELApplication* library);
 
 // The window's display form of a path or address: "..." and the text, only
 // its last component when longer than 36 characters, without drive letter.

@@ -1,5 +1,6 @@
 #include "platform/win/Synch.h"
 
+#include "platform/rtl/AppPaths.h"
 #include "platform/rtl/Types.h"
 #include "platform/win/WinError.h"
 
@@ -31,22 +32,31 @@ Handles& Table()
     return *table;
 }
 
-// The user's own folder for lock files; empty (errno set) when it cannot be
-// made or belongs to someone else.
-String LockFolder()
+// The folder, made when missing, when it is this user's own and only this
+// user may write there; empty (errno set) when it is not.
+String OwnFolder(const String& folder)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    String folder = runtime && runtime[0] == '/' ? String(runtime) + "/velvane"
-                                                 : "/tmp/velvane-" + std::to_string(::getuid());
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return String();
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0) return String();
-    // Under /tmp another user could have made it first.
+    // A link or another user's folder could let that user hold our locks.
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
         errno = EACCES;
         return String();
     }
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return String();
     return folder;
+}
+
+// The user's own folder for lock files: in the session's runtime folder, or
+// else in the settings folder, never in one that other users share; empty
+// (errno set) when neither can be had.
+String LockFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/')
+        if (String folder = OwnFolder(String(runtime) + "/velvane"); !folder.empty()) return folder;
+    return OwnFolder(GetConfigPath() + "locks");
 }
 
 // A file name for any mutex name: plain characters stay, the rest are

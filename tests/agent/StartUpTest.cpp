@@ -5,6 +5,7 @@
 #include "tests/agent/AgentFixture.h"
 
 #include "agent/ActionManager.h"
+#include "components/foundation/velclass.h"
 #include "platform/forms/Menus.h"
 #include "platform/rtl/AppPaths.h"
 #include "platform/desktop/ProgramRunner.h"
@@ -162,6 +163,18 @@ TEST_F(AgentTest, ASecondDornwellEndsAtOnce)
     EXPECT_EQ(RunProgram(DORNWELL, {}, nullptr, std::chrono::seconds(60)), 0);
     kill(first, SIGTERM);
     waitpid(first, nullptr, 0);
+}
+
+TEST_F(AgentTest, AnAgentThatCanTakeNoLockSaysSoAndEnds)
+{
+    std::ofstream(env.Path("not-a-folder")) << "x";
+    test::ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr), config("XDG_CONFIG_HOME", env.Path("not-a-folder").c_str());
+    const TVELApplication library;
+    EXPECT_FALSE(agent::MayRunAlone(&library));
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].text,
+              "Não foi possível verificar se outro Lumetra está em execução. \r Lumetra será fechado!");
+    EXPECT_EQ(dialogs.requests[0].type, TMsgDlgType::mtError);
 }
 
 TEST_F(AgentTest, DornwellChangesTheRootPictureOnceAndEndsOrAgainAndAgain)
