@@ -1,6 +1,7 @@
 #include "platform/win/Synch.h"
 
 #include "platform/rtl/AppPaths.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Types.h"
 #include "platform/win/WinError.h"
 
@@ -32,21 +33,10 @@ Handles& Table()
     return *table;
 }
 
-// The folder, made when missing, when it is this user's own and only this
-// user may write there; empty (errno set) when it is not.
-String OwnFolder(const String& folder)
-{
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return String();
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0) return String();
-    // A link or another user's folder could let that user hold our locks.
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-        errno = EACCES;
-        return String();
-    }
-    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return String();
-    return folder;
-}
+// The folder, made when missing, when only this user may write there; empty
+// (errno set) when it is a link or another user's, which could let that
+// user hold our locks.
+String OwnFolder(const String& folder) { return MakePrivateFolder(folder) ? folder : String(); }
 
 // The user's own folder for lock files: in the session's runtime folder, or
 // else in the settings folder, never in one that other users share; empty
