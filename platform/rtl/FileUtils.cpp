@@ -158,8 +158,9 @@ bool MakeFolderAndParents(const String& folder)
 {
     if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return true;
     if (errno != ENOENT) return false;
+    // Always shorter than folder, so the climb ends at the root.
     const String parent = ExtractFilePath(folder.substr(0, folder.size() - 1));
-    if (parent.empty() || parent.size() >= folder.size() || !MakeFolderAndParents(parent)) return false;
+    if (parent.empty() || !MakeFolderAndParents(parent)) return false;
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 

@@ -268,15 +268,23 @@ TEST_F(AgentTest, AMiniBannerLargerThanABannerIsRefusedAndTheOneThereKept)
         server.Serve(path, {200, "OK", {}, EncodeJpeg(picture)});
         server.Serve(std::string(path) + ".net", {200, "OK", {}, "Velvane\r\nminibanner=" + server.Url(path)});
     }
+    // A banner of the right size whose file runs one byte past the bound.
+    const String padded = fits + String(TransferLimits.MiniBannerBytes + 1 - fits.size(), '\0');
+    server.Serve("/long.jpg", {200, "OK", {}, padded});
+    server.Serve("/long.jpg.net", {200, "OK", {}, "Velvane\r\nminibanner=" + server.Url("/long.jpg")});
     StartWith({});
     Loopback(server.Port());
     const String file = GetAppFilePath() + "minibanner.jpg";
-    for (const auto& [path, picture] : banners) {
+    for (const char* path : {"/fits.jpg", "/wide.jpg", "/tall.jpg", "/huge.jpg", "/long.jpg"}) {
         form->NetFile = server.Url(std::string(path) + ".net");
         EXPECT_TRUE(form->DownloadSetup()) << path;
         EXPECT_TRUE(ReadFileBytes(file) == fits) << path;
         EXPECT_EQ(form->Image->size(), QSize(462, 42)) << path;
     }
+    // One byte less is taken, as it came.
+    server.Serve("/long.jpg", {200, "OK", {}, padded.substr(0, padded.size() - 1)});
+    EXPECT_TRUE(form->DownloadSetup());
+    EXPECT_EQ(ReadFileBytes(file).size(), static_cast<size_t>(TransferLimits.MiniBannerBytes));
     // One left on disk by an older version is not drawn: the text takes its place.
     AtomicWriteFile(file, EncodeJpeg(Filled(463, 21, kGreen)));
     TBitmap bitmap;
