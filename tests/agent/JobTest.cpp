@@ -38,18 +38,21 @@ TEST(AgentOverlay, TheTextStandsOnABoxOfTheSampledColourBelowTheBanner)
 {
     test::EnsureApplication();
     test::TempEnv env;
-    const String banner = env.Path("minibanner.jpg");
+    const String banner = env.Path("minibanner.jpg"), tooLarge = env.Path("large.jpg");
     AtomicWriteFile(banner, EncodeJpeg(Filled(40, 20, kGreen)));
-    const struct { QRgb sample; int height; bool withBanner; QRgb box, text; } cases[] = {
+    // One left by an older version, larger than a banner: drawn as none.
+    AtomicWriteFile(tooLarge, EncodeJpeg(Filled(463, 21, kGreen)));
+    const struct { QRgb sample; int height; bool withBanner; QRgb box, text; String file = {}; } cases[] = {
         {0xFF000080, 100, false, 0xFF000080, 0xFF000000},  // blue 128: black text
         {0xFF00007F, 100, true, 0xFF00007F, 0xFFFFFFFF},   // blue 127: white
         {kRed, 52, false, 0xFFFFFFFF, 0xFFFFFFFF},         // (16, 52) outside reads -1: white
+        {0xFF000080, 100, false, 0xFF000080, 0xFF000000, tooLarge},
     };
     for (const auto& c : cases) {
         TBitmap bitmap;
         bitmap.Image() = Filled(200, c.height, kGrey);
         if (c.height > 52) bitmap.Image().setPixel(16, 52, c.sample);
-        agent::DrawOverlay(bitmap, "MMMM", c.withBanner ? banner : env.Path("none.jpg"));
+        agent::DrawOverlay(bitmap, "MMMM", c.withBanner ? banner : c.file.empty() ? env.Path("none.jpg") : c.file);
         const QImage& out = bitmap.Image();
         const int top = c.withBanner ? 32 : 10;
         // Every pixel of the text's box is the box's colour, the text's, or
@@ -285,19 +288,6 @@ TEST_F(AgentTest, AMiniBannerLargerThanABannerIsRefusedAndTheOneThereKept)
     server.Serve("/long.jpg", {200, "OK", {}, padded.substr(0, padded.size() - 1)});
     EXPECT_TRUE(form->DownloadSetup());
     EXPECT_EQ(ReadFileBytes(file).size(), static_cast<size_t>(TransferLimits.MiniBannerBytes));
-    // One left on disk by an older version is not drawn: the text takes its place.
-    AtomicWriteFile(file, EncodeJpeg(Filled(463, 21, kGreen)));
-    TBitmap bitmap;
-    bitmap.Image() = Filled(200, 100, kGrey);
-    agent::DrawOverlay(bitmap, "MMMM", file);
-    int green = 0, text = 0;
-    for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 200; ++x) {
-            green += Near(bitmap.Image().pixel(x, y), kGreen);
-            text += y >= 10 && y < 22 && bitmap.Image().pixel(x, y) == 0xFF000000;
-        }
-    EXPECT_EQ(green, 0);
-    EXPECT_GT(text, 10);
 }
 
 TEST_F(AgentTest, ClosingDuringADownloadWaitsForTheJobToLetGo)
