@@ -6,6 +6,7 @@
 #include "agent/ActionManager.h"
 #include "agent/WallPaper.h"
 #include "components/controls/VELTrayIcon.h"
+#include "components/foundation/velclass.h"
 #include "dialogs/Unt_About.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
@@ -22,6 +23,7 @@
 #include "platform/win/WinError.h"
 #include "settings/SettingsFile.h"
 #include "settings/WinRegistry.h"
+#include "settings/WindowData.h"
 
 #include <QAction>
 #include <QLabel>
@@ -56,6 +58,16 @@ String ShortPath(const String& s)
     }
     if (size_t drive = result.find(":\\"); drive != String::npos && drive > 0) result.erase(drive - 1, 1);
     return "..." + result;
+}
+
+bool MayRunAlone(const TVELApplication* library)
+{
+    if (!library) return true;
+    if (library->AlreadyRunning) return false;
+    if (library->Mutex()) return true;
+    const TStringList table = WindowDataLines(":/agent/MainForm.StrCollection.txt");
+    MessageDlg(Format(table[53], {"\r"}), TMsgDlgType::mtError, mbOK);
+    return false;
 }
 
 void TMainForm::RequestQuit()

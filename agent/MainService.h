@@ -27,6 +27,7 @@ class QMenu;
 
 namespace velvane {
 class TApplicationEvents;
+class TVELApplication;
 class TPopupMenu;
 class TVELTrayIcon;
 class TBitmap;
@@ -204,10 +205,23 @@ private:
     // The earliest automatic run, on the tick clock: setting the date or
     // time back must not hold the runs for as long. None: at once.
     std::optional<TTickClock::time_point> retryAt_;
+    // The schedule, not the user, runs the job now.
+    bool scheduledJob_ = false;
+    // The user was told that no local picture is left to show offline, and
+    // no picture has been applied since: the schedule's retries do not ask
+    // again (the user's own runs do).
+    bool noLocalTold_ = false;
+    // Runs the job for the schedule.
+    void ScheduledUpdate();
     // Shows an error line unless the last system error is 0 or 10049.
     void TellError(const String& message);
     std::unique_ptr<Exception> nextJobError_;
 };
+
+// Whether this agent may run beside the program's lock: not when another
+// agent holds it, nor (the user told why) when no lock could be had at all,
+// since then two agents could change the wallpaper in step.
+bool MayRunAlone(const TVELApplication* library);
 
 // The window's display form of a path or address: "..." and the text, only
 // its last component when longer than 36 characters, without drive letter.

@@ -143,27 +143,28 @@ void TMainForm::CreateControls()
     outer->addWidget(TopLine);
 
     auto* grid = new QGridLayout;
+    // Until the settings are read a value shows "N/D", in the window's own
+    // language like every other text on it.
     const struct {
         QLabel** caption;
         const char* captionName;
         const char* captionText;
         QLabel** value;
         const char* valueName;
-        const char* design;
     } rows[] = {
-        {&Label1, "Label1", "Atualização", &Atualization, "Atualization", "Update.....................N/D"},
-        {&Label2, "Label2", "Ordem", &Order, "Order", "Order......................N/D"},
-        {&Label3, "Label3", "Última atualização", &LastUpdate, "LastUpdate", "Last update................N/D"},
-        {&Label4, "Label4", "Imagem atual", &CurrentImage, "CurrentImage", "Current image..............N/D"},
-        {&Label5, "Label5", "Imagens disponíveis", &ImagesAvailable, "ImagesAvailable", "Images.....................N/D"},
-        {&Label6, "Label6", "Arquivo em uso", &FileInUse, "FileInUse", "File in use................N/D"},
-        {&Label7, "Label7", "Conexão", &ConType, "ConType", "Connection.................N/D"},
-        {&Label8, "Label8", "Prioridade de download", &DownPriority, "DownPriority", "Down priority..............N/D"},
+        {&Label1, "Label1", "Atualização", &Atualization, "Atualization"},
+        {&Label2, "Label2", "Ordem", &Order, "Order"},
+        {&Label3, "Label3", "Última atualização", &LastUpdate, "LastUpdate"},
+        {&Label4, "Label4", "Imagem atual", &CurrentImage, "CurrentImage"},
+        {&Label5, "Label5", "Imagens disponíveis", &ImagesAvailable, "ImagesAvailable"},
+        {&Label6, "Label6", "Arquivo em uso", &FileInUse, "FileInUse"},
+        {&Label7, "Label7", "Conexão", &ConType, "ConType"},
+        {&Label8, "Label8", "Prioridade de download", &DownPriority, "DownPriority"},
     };
     int row = 0;
     for (const auto& r : rows) {
         *r.caption = NewLabel(w, r.captionName, r.captionText);
-        *r.value = NewLabel(w, r.valueName, r.design);
+        *r.value = NewLabel(w, r.valueName, "N/D");
         grid->addWidget(*r.caption, row, 0);
         grid->addWidget(*r.value, row, 1);
         ++row;

@@ -31,9 +31,11 @@ void DrawOverlay(TBitmap& bitmap, const String& text, const String& miniBannerFi
     canvas.Brush.Color = sampled;
     canvas.Brush.Style = TBrushStyle::bsSolid;
     int top = 10;
-    if (FileExists(miniBannerFile)) {
-        TJPEGImage banner;
-        banner.LoadFromFile(miniBannerFile);
+    // Only a banner of a banner's size: one that would cover the picture is
+    // passed over, as a damaged one is.
+    TBitmap banner;
+    banner.Image() = LoadMiniBanner(miniBannerFile);
+    if (!banner.Image().isNull()) {
         canvas.Draw(10, 10, banner);
         top = banner.Height() + 12;
     }
@@ -68,6 +70,7 @@ void TMainForm::PictureApplied(const String& entry)
     appliedSet_ = true;
     chainApplied_ = true;
     failureStanding_ = false;
+    noLocalTold_ = false;
     failedRuns_ = 0;
     retryAt_.reset();
 }
@@ -141,7 +144,13 @@ std::optional<String> TMainForm::NextLocalEntry(const String& from)
             if (web(name) && (name == from || ++steps >= EnabledImages->Count())) break;
         }
         if (!web(name)) return name;
-        if (MessageDlg(Format(Msg(40), {"\r"}), TMsgDlgType::mtError, mbOK) == mrOk) return std::nullopt;
+        // Told once: the schedule's retries while still offline end here
+        // without the box, until a picture is applied again.
+        if (scheduledJob_ && noLocalTold_) return std::nullopt;
+        if (MessageDlg(Format(Msg(40), {"\r"}), TMsgDlgType::mtError, mbOK) == mrOk) {
+            noLocalTold_ = true;
+            return std::nullopt;
+        }
     }
 }
 
@@ -183,7 +192,8 @@ void TMainForm::AppEventsException(TPersistent*, const Exception& e)
             Cfg.cfg_Order = order;
             if (local) RecoveryJob(*local);
         } else if (kind == "EFOpenError") {
-            SetImageAndPos();
+            // The job takes the entry after the failed one itself: choosing
+            // it here as well would pass over a good picture.
             RecoveryJob(String());
         } else {
             tell = true;

@@ -22,6 +22,8 @@
 #include <QPixmap>
 #include <QProgressBar>
 
+#include <utility>
+
 namespace velvane::agent {
 
 void TMainForm::CheckConnection()
@@ -95,9 +97,9 @@ bool TMainForm::DownloadSetup()
         if (MiniBanner.empty()) {
             DeleteFile(miniFile);
         } else {
-            // Only a whole JPEG replaces the banner there is.
+            // Only a whole JPEG of a banner's size replaces the banner there is.
             try {
-                const QImage banner = DownloadPictureFile(http, MiniBanner, miniFile, *DownloadStream);
+                const QImage banner = DownloadMiniBanner(http, MiniBanner, miniFile, *DownloadStream);
                 http.Disconnect();
                 Image->setScaledContents(false);
                 Image->setPixmap(QPixmap::fromImage(banner));
@@ -117,6 +119,18 @@ bool TMainForm::DownloadSetup()
     }
 }
 
+void TMainForm::ScheduledUpdate()
+{
+    const bool outer = std::exchange(scheduledJob_, true);
+    try {
+        ApplyUpdate(nullptr);
+    } catch (...) {
+        scheduledJob_ = outer;
+        throw;
+    }
+    scheduledJob_ = outer;
+}
+
 void TMainForm::CheckSchedule()
 {
     // After runs that could apply nothing, the next waits its turn.
@@ -124,22 +138,22 @@ void TMainForm::CheckSchedule()
     const TDateTime now = Now();
     switch (Cfg.cfg_Action) {
     case 0:
-        ApplyUpdate(nullptr);
+        ScheduledUpdate();
         RequestQuit();
         break;
     case 1:
-        if (DueToday(Cfg.cfg_LastAplly, now)) ApplyUpdate(nullptr);
+        if (DueToday(Cfg.cfg_LastAplly, now)) ScheduledUpdate();
         break;
     case 2:
-        if (DueOnTime(Cfg.cfg_LastAplly, Cfg.cfg_TimeLenght, now)) ApplyUpdate(nullptr);
+        if (DueOnTime(Cfg.cfg_LastAplly, Cfg.cfg_TimeLenght, now)) ScheduledUpdate();
         break;
     case 3:
-        if (DueThisWeek(Cfg.cfg_LastAplly, now)) ApplyUpdate(nullptr);
+        if (DueThisWeek(Cfg.cfg_LastAplly, now)) ScheduledUpdate();
         RequestQuit();
         break;
     case 4:
         if (ConnectEvent && Online) {
-            ApplyUpdate(nullptr);
+            ScheduledUpdate();
             ConnectEvent = false;
         }
         break;

@@ -66,19 +66,18 @@ void TWallPaper::Run(std::unique_ptr<Exception>& pending)
     }
     f.EntryChosen();
     // Offline, web pictures give way to the next local one.
-    if (!Online && PictureKindOf(name) == TPictureKind::pkJpeg && IsWebAddress(name)) {
+    if (!Online && IsWebPicture(name)) {
         std::optional<String> local = f.NextLocalEntry(name);
         if (!local) return;
         name = *local;
     }
 
-    // Only JPEG and BMP files are pictures; a web BMP is never downloaded
-    // (opening its address as a file fails), and a name of neither kind
-    // fails like a file that cannot be opened.
+    // Only JPEG and BMP files are pictures, fetched alike from the web; a
+    // name of neither kind fails like a file that cannot be opened.
     const TPictureKind kind = PictureKindOf(name);
     TBitmap& picture = WorkBitmap();
     const auto cannotOpen = [&] { pending = std::make_unique<EFOpenError>(f.Msg(24)); };
-    if (kind == TPictureKind::pkJpeg && IsWebAddress(name)) {
+    if (IsWebPicture(name)) {
         TIdHTTP& http = *f.HTTPc;
         // A client that cannot connect is the caller's error.
         if (!http.Connected()) http.Connect();
@@ -119,6 +118,9 @@ void TWallPaper::Run(std::unique_ptr<Exception>& pending)
             return;
         }
     }
+    // The banner and the message go where the screen shows them, unscaled,
+    // whatever the picture's own size and shape.
+    ShapeForScreen(picture);
     f.DrawWallpaperOverlay(picture);
     ApplyWallpaper(picture, WallPaperFile);
     f.PictureApplied(name);
@@ -126,7 +128,15 @@ void TWallPaper::Run(std::unique_ptr<Exception>& pending)
     f.ConStatus->SetPanel(1, Format(f.Msg(42), {f.Msg(44)}));
     f.SetCursor(TCursor::crDefault);
     f.UpdateDisplay();
-    f.UpdateWinRegistry();
+    // The picture is on the desktop whether or not the store takes its
+    // record: a store another program holds locked ends the job as a write
+    // would, told by the message rule. The store keeps its last whole save,
+    // and the values are offered again at the next write-back.
+    try {
+        f.UpdateWinRegistry();
+    } catch (const Exception& e) {
+        f.AppEventsException(&f, e);
+    }
 }
 
 } // namespace velvane::agent

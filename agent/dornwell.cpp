@@ -14,8 +14,9 @@ int main(int argc, char** argv)
     // The component library's objects exist before any window.
     TComponentLibrary library;
     // A second agent would change the wallpaper and write the settings in
-    // step with the first: it ends before it touches either.
-    if (GlobalApplication && GlobalApplication->AlreadyRunning) return 0;
+    // step with the first: it ends before it touches either, and so does
+    // one that cannot tell.
+    if (!agent::MayRunAlone(GlobalApplication)) return GlobalApplication->AlreadyRunning ? 0 : 1;
     app.SetTitle("Lumetra");
     app.CreateForm<agent::TMainForm>();
     FormProgress = app.CreateForm<TFormProgress>();

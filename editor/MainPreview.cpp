@@ -69,8 +69,8 @@ void TMainForm::Frame_FileSet1FileListDblClick(QObject* sender)
     // changes only when the user applies it.
     TBitmap picture;
     if (IsWebAddress(path)) {
-        if (kind != TPictureKind::pkJpeg) {
-            // Only JPEG pictures are fetched from the web.
+        if (!IsWebPicture(path)) {
+            // Only pictures are fetched from the web.
             PreviewError = Msg(14);
             StatusBar->SetPanel(1, PreviewError);
             return;

@@ -39,7 +39,9 @@ bool TNetConnection::FetchPicture(const String& url, const String& file, bool sh
     TIdHTTP& http = *form_->HTTPc;
     TMemoryStream stream;
     try {
-        const QImage picture = DownloadPictureFile(http, url, file, stream);
+        // The mini banner is drawn on every wallpaper: only one of a banner's size.
+        const QImage picture = showAsBanner ? DownloadPictureFile(http, url, file, stream)
+                                            : DownloadMiniBanner(http, url, file, stream);
         if (showAsBanner) form_->Banner->setPixmap(QPixmap::fromImage(picture));
     } catch (const EIdConnClosedGracefully&) {
         return false;  // cancelled

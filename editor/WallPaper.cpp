@@ -55,7 +55,7 @@ void TWallPaper::Execute()
     // the settings as they were. It is decoded straight into the work bitmap,
     // whose memory serves every change of the same size.
     TBitmap& picture = *f.WorkBitmap;
-    if (IsWebAddress(entry) && kind == TPictureKind::pkJpeg) {
+    if (IsWebPicture(entry)) {
         if (!Online && MessageDlg(f.Msg(4), TMsgDlgType::mtInformation, mbOK) == mrOk) return;
         String downloaded;
         try {

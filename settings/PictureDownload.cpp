@@ -1,5 +1,6 @@
 // Fetching a picture for the wallpaper steps, apart from them so that a
-// program that only converts local pictures does not link the HTTP client.
+// program that only converts local pictures does not link the HTTP client;
+// and the mini banner, fetched and read within a banner's bounds.
 
 #include "settings/PictureToWallpaper.h"
 
@@ -33,18 +34,45 @@ String DownloadToTempFile(TIdHTTP& http, const String& url, TMemoryStream& strea
     return guard.Release();  // the caller owns the file from here
 }
 
-QImage DownloadPictureFile(TIdHTTP& http, const String& url, const String& file, TMemoryStream& stream)
+namespace {
+
+QImage DownloadJpegFile(TIdHTTP& http, const String& url, const String& file, TMemoryStream& stream,
+                        std::int64_t maxBytes, QSize largest)
 {
     stream.Clear();
     if (!http.Connected()) http.Connect();
     {
-        TTransferBound bound(http, TransferLimits.PictureTime);
+        TTransferBound bound(http, TransferLimits.PictureTime, maxBytes);
         http.Get(url, stream);
     }
     const std::string_view bytes(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
-    QImage picture = DecodeJpeg(bytes);
+    QImage picture = DecodeJpeg(bytes, largest);
     AtomicWriteFile(file, bytes);
     return picture;
+}
+
+QSize MiniBannerBounds() { return {TransferLimits.MiniBannerWidth, TransferLimits.MiniBannerHeight}; }
+
+} // namespace
+
+QImage DownloadPictureFile(TIdHTTP& http, const String& url, const String& file, TMemoryStream& stream)
+{
+    return DownloadJpegFile(http, url, file, stream, 0, {});
+}
+
+QImage DownloadMiniBanner(TIdHTTP& http, const String& url, const String& file, TMemoryStream& stream)
+{
+    return DownloadJpegFile(http, url, file, stream, TransferLimits.MiniBannerBytes, MiniBannerBounds());
+}
+
+QImage LoadMiniBanner(const String& file)
+{
+    if (!FileExists(file)) return {};
+    try {
+        return DecodeJpeg(ReadFileBytes(file), MiniBannerBounds());
+    } catch (const Exception&) {
+        return {};
+    }
 }
 
 } // namespace velvane

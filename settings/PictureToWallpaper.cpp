@@ -2,6 +2,7 @@
 
 #include "platform/rtl/AsciiText.h"
 
+#include "platform/desktop/ScreenPicture.h"
 #include "platform/desktop/WallpaperPicture.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/ErrorTexts.h"
@@ -35,6 +36,8 @@ bool IsWebAddress(const String& entry)
     String lower = AsciiLowerCase(entry);
     return Names(lower, "http://") || Names(lower, "https://") || Names(lower, "www.");
 }
+
+bool IsWebPicture(const String& entry) { return PictureKindOf(entry) != TPictureKind::pkNone && IsWebAddress(entry); }
 
 String LocalPathOf(const String& entry)
 {
@@ -72,6 +75,14 @@ void LoadPicture(TPictureKind kind, const String& path, TBitmap& bitmap)
         bitmap.DecodeJpegInPlace(bytes);
     else
         bitmap.DecodeBmpInPlace(bytes);
+}
+
+void ShapeForScreen(TBitmap& bitmap)
+{
+    const QSize screen = DesktopWallpaperSize();
+    QImage& picture = bitmap.Image();
+    if (screen.isEmpty() || picture.isNull()) return;
+    picture = CoverPicture(picture, screen.width(), screen.height());
 }
 
 void HandToDesktop(const String& wallpaperFile)

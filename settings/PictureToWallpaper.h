@@ -22,6 +22,8 @@ enum class TPictureKind { pkNone, pkJpeg, pkBmp };
 TPictureKind PictureKindOf(const String& entry);
 // "http://", "https://" or "www." anywhere in the text, without regard to case.
 bool IsWebAddress(const String& entry);
+// A JPEG or BMP picture at a web address: one that is downloaded.
+bool IsWebPicture(const String& entry);
 // A "file://" address names a local file: its path (percent escapes
 // decoded, byte for byte). Anything else comes back as it is.
 String LocalPathOf(const String& entry);
@@ -42,6 +44,13 @@ String DownloadToTempFile(TIdHTTP& http, const String& url, TMemoryStream& strea
 // picture. Raises what the transfer raises, the decoder's error for a reply
 // that is no JPEG, and the file's errors.
 QImage DownloadPictureFile(TIdHTTP& http, const String& url, const String& file, TMemoryStream& stream);
+// The mini banner, fetched into file as above; a picture wider or taller
+// than the banner's bounds (TransferLimits) is refused as no JPEG would be,
+// before it is decoded, and the file there stays.
+QImage DownloadMiniBanner(TIdHTTP& http, const String& url, const String& file, TMemoryStream& stream);
+// The mini banner in the file, within those bounds; null when there is none
+// that fits (no file, a damaged one, one too large).
+QImage LoadMiniBanner(const String& file);
 
 // Decodes the picture file into bitmap by its kind, into the bitmap's own
 // memory while the size stays (so the work bitmap keeps its memory from one
@@ -49,6 +58,12 @@ QImage DownloadPictureFile(TIdHTTP& http, const String& url, const String& file,
 // EInvalidGraphic when it is not a picture of that kind; bitmap is untouched
 // then, unless the file was damaged past its header.
 void LoadPicture(TPictureKind kind, const String& path, TBitmap& bitmap);
+
+// Makes the bitmap the picture as the desktop will show it: scaled to cover
+// the screen and centre-cropped, at the screen's size, so that whatever is
+// drawn on it afterwards shows unscaled at its place, on every desktop. Left
+// as it is when the screen's size cannot be told.
+void ShapeForScreen(TBitmap& bitmap);
 
 // Saves the bitmap as the wallpaper file (whole, or not at all) and hands
 // the file to the desktop; one that shows pixels (the X root window) is

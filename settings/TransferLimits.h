@@ -15,6 +15,10 @@ struct TTransferLimits {
     int SettingsTime = 60 * 1000;
     // The largest settings file taken; a larger reply fails as a broken one.
     std::int64_t SettingsBytes = std::int64_t{1} << 20;
+    // The largest mini banner taken: twice the window's own banner (231 x 21)
+    // each way, so it keeps its place on the window and on the wallpaper.
+    int MiniBannerWidth = 462, MiniBannerHeight = 42;
+    std::int64_t MiniBannerBytes = std::int64_t{256} << 10;
 };
 
 // The bounds in force (tests shorten them).

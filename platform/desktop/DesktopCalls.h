@@ -5,6 +5,7 @@
 #include "platform/rtl/Types.h"
 
 #include <QImage>
+#include <QSize>
 
 #include <cstdint>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     // Makes the picture the X root window's background on the display.
     // Returns a system error number, ERROR_SUCCESS when it was set.
     virtual std::uint32_t SetRootPicture(const String& display, const QImage& picture) = 0;
+    // The screen sizes a wallpaper may fill, in pixels; empty when unknown.
+    virtual QSize RootWindowSize(const String& display) = 0;
+    virtual QSize PrimaryScreenSize() = 0;
 };
 
 // The calls made for real.

@@ -1,5 +1,6 @@
 #include "platform/desktop/RootPicture.h"
 
+#include "platform/desktop/ScreenPicture.h"
 #include "platform/desktop/XImageRows.h"
 #include "platform/rtl/LastError.h"
 
@@ -24,21 +25,6 @@ int CountError(Display*, XErrorEvent*)
 {
     ++errorCount;
     return 0;
-}
-
-// The picture as the screen shows it: scaled to cover it and centre-cropped.
-// One that already fits is taken as it is.
-QImage CoverPicture(const QImage& picture, int width, int height)
-{
-    if (picture.width() == width && picture.height() == height)
-        return picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
-    // Fit the side that leaves the other overflowing, then crop the overflow.
-    const bool wider = qint64(picture.width()) * height >= qint64(picture.height()) * width;
-    QImage scaled = wider ? picture.scaledToHeight(height, Qt::SmoothTransformation)
-                          : picture.scaledToWidth(width, Qt::SmoothTransformation);
-    if (scaled.width() != width || scaled.height() != height)
-        scaled = scaled.copy((scaled.width() - width) / 2, (scaled.height() - height) / 2, width, height);
-    return scaled.format() == QImage::Format_RGB32 ? scaled : scaled.convertToFormat(QImage::Format_RGB32);
 }
 
 // The pixel layout of the visual's images, or nothing when Xlib has no

@@ -3,6 +3,7 @@
 #include "platform/desktop/GSettingsAccess.h"
 #include "platform/desktop/ProgramRunner.h"
 #include "platform/desktop/RootPicture.h"
+#include "platform/desktop/ScreenPicture.h"
 
 namespace velvane {
 
@@ -28,6 +29,8 @@ public:
     {
         return SetRootWindowPicture(display, picture);
     }
+    QSize RootWindowSize(const String& display) override { return velvane::RootWindowSize(display); }
+    QSize PrimaryScreenSize() override { return velvane::PrimaryScreenSize(); }
 };
 
 } // namespace

@@ -91,6 +91,7 @@ struct DecodeState {
     ErrorManager err;
     jpeg_progress_mgr progress;
     QImage* image = nullptr;  // the caller's
+    QSize largest;            // the largest picture taken; empty: any
     std::vector<JSAMPLE> cmykRow;
 };
 
@@ -126,7 +127,9 @@ bool RunDecode(DecodeState& s, const unsigned char* data, unsigned long size)
     jpeg_read_header(&cinfo, TRUE);
 
     const std::int64_t pixels = std::int64_t{cinfo.image_width} * cinfo.image_height;
-    if (cinfo.image_width == 0 || cinfo.image_height == 0 || pixels > MaxPicturePixels) {
+    const bool beyond = !s.largest.isEmpty() && (cinfo.image_width > static_cast<JDIMENSION>(s.largest.width()) ||
+                                                 cinfo.image_height > static_cast<JDIMENSION>(s.largest.height()));
+    if (cinfo.image_width == 0 || cinfo.image_height == 0 || pixels > MaxPicturePixels || beyond) {
         Say(s.err, ErrorText(TErrorText::JpegTooLarge, {cinfo.image_width, cinfo.image_height}));
         return false;
     }
@@ -188,17 +191,18 @@ bool RunEncode(EncodeState& s, const QImage& image, int quality)
 
 } // namespace
 
-QImage DecodeJpeg(std::string_view bytes)
+QImage DecodeJpeg(std::string_view bytes, QSize largest)
 {
     QImage image;
-    DecodeJpeg(bytes, image);
+    DecodeJpeg(bytes, image, largest);
     return image;
 }
 
-void DecodeJpeg(std::string_view bytes, QImage& image)
+void DecodeJpeg(std::string_view bytes, QImage& image, QSize largest)
 {
     DecodeState s{};  // zeroed, so destroying after a failed create is safe
     s.image = &image;
+    s.largest = largest;
     InstallErrors(reinterpret_cast<j_common_ptr>(&s.cinfo), s.err);
 
     const bool ok = RunDecode(s, reinterpret_cast<const unsigned char*>(bytes.data()),

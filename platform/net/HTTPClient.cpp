@@ -8,6 +8,9 @@
 #include "platform/rtl/TickClock.h"
 #include "platform/win/WinError.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -48,6 +51,16 @@ String Authority(const String& host, int port)
     // A numeric IPv6 address needs brackets in an address.
     const bool v6 = host.find(':') != String::npos && host.front() != '[';
     return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+// 0.0.0.0 or ::, however written, as a numeric address and never looked up.
+bool IsUnspecifiedAddress(String host)
+{
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    in_addr v4{};
+    in6_addr v6{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return v4.s_addr == INADDR_ANY;
+    return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_UNSPECIFIED(&v6);
 }
 
 String WithScheme(const String& url)
@@ -410,10 +423,19 @@ void TIdHTTP::Pump()
 void TIdHTTP::Connect()
 {
     if (Connected()) throw EIdAlreadyConnected(ErrorText(TErrorText::AlreadyConnected));
+    if (Request.ProxyServer.empty()) {
+        // Each Get goes to its own address's host and port, so there is
+        // nothing to reach ahead of it: Host only names the settings server,
+        // which need not answer at all. A client left at the unspecified
+        // address has had no connection set up.
+        if (IsUnspecifiedAddress(Host)) RaiseSocketError(WSAEADDRNOTAVAIL);
+        connected_ = true;
+        Status(TIdStatus::hsConnected, "Connected.");
+        if (OnConnected) OnConnected(EventSender);
+        return;
+    }
     BusyScope busy(busy_, cancel_);
-    const bool viaProxy = !Request.ProxyServer.empty();
-    const String target = viaProxy ? Authority(Request.ProxyServer, Request.ProxyPort > 0 ? Request.ProxyPort : 80)
-                                   : Authority(Host, Port);
+    const String target = Authority(Request.ProxyServer, Request.ProxyPort > 0 ? Request.ProxyPort : 80);
 
     EasyHandle easy = net::NewEasy();
     char errorText[CURL_ERROR_SIZE] = "";

@@ -51,8 +51,9 @@ public:
 
     const char* ClassName() const override { return "TIdHTTP"; }
 
-    // Where Connect probes (the proxy instead when Request.ProxyServer is
-    // set). Get goes wherever its address says.
+    // The server the programs name (the settings host); Get goes wherever
+    // its address says, and Connect reaches nothing here. The unspecified
+    // address 0.0.0.0 stands for a client with no connection set up.
     String Host = "0.0.0.0";
     int Port = 80;
     bool HandleRedirects = false;
@@ -108,9 +109,11 @@ public:
     // True from a successful Connect, throughout a Get and after a Get that
     // succeeded, until Disconnect or a failure.
     bool Connected() const { return connected_ || busy_; }
-    // Opens a connection to Host:Port (or to the proxy) to see that it can be
-    // reached; EIdSocketError when it cannot, EIdAlreadyConnected when
-    // connected already.
+    // Through a proxy, opens a connection to it to see that it can be
+    // reached (EIdSocketError when it cannot). Without one there is nothing
+    // to reach ahead of a Get, which goes to its own address: only a Host
+    // left at the unspecified address fails, with 10049. EIdAlreadyConnected
+    // when connected already.
     void Connect();
     // Closes; a running Get or Connect stops and raises EIdConnClosedGracefully.
     // Its hsDisconnected status fires on the thread that calls it.

@@ -1,10 +1,11 @@
 #include "platform/rtl/AppPaths.h"
 
+#include "platform/rtl/FileUtils.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 namespace velvane {
 
@@ -25,10 +26,9 @@ String XdgFolder(const char* variable, const char* fallbackBelowHome, bool creat
     String base = value && value[0] == '/' ? String(value) : HomeFolder() + "/" + fallbackBelowHome;
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     String folder = base + "/velvane/";
-    if (create) {
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-    }
+    // The settings hold the e-mail address and the proxy: the folders are
+    // this user's alone. One that cannot be had fails at its first file.
+    if (create) MakePrivateFolder(folder);
     return folder;
 }
 

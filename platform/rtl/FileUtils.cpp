@@ -152,6 +152,47 @@ bool ForceDirectories(const String& path)
     return errno == EEXIST && DirectoryExists(folder);
 }
 
+namespace {
+
+bool MakeFolderAndParents(const String& folder)
+{
+    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return true;
+    if (errno != ENOENT) return false;
+    // Always shorter than folder, so the climb ends at the root.
+    const String parent = ExtractFilePath(folder.substr(0, folder.size() - 1));
+    if (parent.empty() || !MakeFolderAndParents(parent)) return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// A folder no one but its owner may enter: what is written there stays the
+// owner's.
+bool OwnerOnlyFolder(const String& folder)
+{
+    struct stat st;
+    return ::stat(folder.empty() ? "." : folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 077) == 0;
+}
+
+} // namespace
+
+bool MakePrivateFolder(const String& folder)
+{
+    String path = folder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    // Missing folders above it are made 0700 too, as the XDG rules ask.
+    if (!MakeFolderAndParents(path + "/")) return false;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+        errno = S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode) ? EACCES : ENOTDIR;
+        return false;
+    }
+    return (st.st_mode & 07777) == 0700 || ::chmod(path.c_str(), 0700) == 0;
+}
+
 String ExtractFilePath(const String& path)
 {
     auto slash = path.rfind('/');
@@ -190,7 +231,7 @@ void AtomicWriteFile(const String& path, const std::function<void(const TByteSin
 
     struct stat old;
     const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    mode_t mode = replacing ? (old.st_mode & 07777) : (0644 & ~CurrentUmask());
+    const mode_t mode = OwnerOnlyFolder(folder) ? 0600 : replacing ? (old.st_mode & 07777) : (0644 & ~CurrentUmask());
 
     String temp = SaveTempPattern(path);
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);

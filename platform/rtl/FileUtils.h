@@ -15,14 +15,22 @@ bool DirectoryExists(const String& path);
 bool DeleteFile(const String& path);
 // Creates the folder and its parents; true when it exists afterwards.
 bool ForceDirectories(const String& path);
+// Makes the folder, and any missing one above it, this user's alone: 0700
+// whatever the umask; one of this user's that exists is made 0700 again.
+// False (errno set) when it cannot be had, or is a link, not a folder or
+// another user's.
+bool MakePrivateFolder(const String& folder);
 String ExtractFilePath(const String& path);  // up to and with the last '/'
 String ExtractFileName(const String& path);
 String ExtractFileExt(const String& path);   // with the dot, or empty
 String IncludeTrailingPathDelimiter(const String& path);
 
 // Writes the bytes to a unique temporary file in the target's folder, flushes
-// it and renames it over the target. Raises EFCreateError (the file could not
-// be created) or EWriteError naming the file; the old file is then untouched.
+// it and renames it over the target. In a folder only its owner may enter
+// (the programs' own folders) the file is the owner's alone, 0600; elsewhere
+// a new file takes the umask's mode and a replaced one keeps its own. Raises
+// EFCreateError (the file could not be created) or EWriteError naming the
+// file; the old file is then untouched.
 void AtomicWriteFile(const String& path, std::string_view bytes);
 // Takes the file's bytes piece by piece, in order.
 using TByteSink = std::function<void(std::string_view piece)>;

@@ -3,9 +3,13 @@
 #include "platform/rtl/AsciiText.h"
 
 #include "platform/rtl/AppPaths.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/win/WinError.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -172,6 +176,27 @@ private:
     sqlite3_stmt* stmt_;
 };
 
+namespace {
+
+// The store holds the e-mail address and the proxy: its folder, its file and
+// the log files SQLite keeps beside it are this user's alone, whatever the
+// umask (SQLite gives its log files the store's own mode). Whatever fails
+// here is left for the open to report.
+void KeepPrivate(const String& file)
+{
+    MakePrivateFolder(ExtractFilePath(file));
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const String path = file + suffix;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (*suffix ? 0 : O_CREAT), 0600);
+        if (fd < 0) continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0600) ::fchmod(fd, 0600);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
 // Only the name: the folder is made when the file is opened, so that asking
 // costs no file-system call.
 String RegistryStore::CurrentUserFile() { return GetConfigPath(false) + "registry.db"; }
@@ -282,8 +307,7 @@ void RegistryStore::Open()
     if (reopen_) Close();
     reopen_ = false;
     if (db_) return;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(fileName_).parent_path(), ec);
+    KeepPrivate(fileName_);
     // Two programs opening a new file at once race to switch it to WAL; the
     // loser is told the file is locked without waiting, so it tries again.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

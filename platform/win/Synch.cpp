@@ -1,5 +1,7 @@
 #include "platform/win/Synch.h"
 
+#include "platform/rtl/AppPaths.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Types.h"
 #include "platform/win/WinError.h"
 
@@ -31,22 +33,20 @@ Handles& Table()
     return *table;
 }
 
-// The user's own folder for lock files; empty (errno set) when it cannot be
-// made or belongs to someone else.
+// The folder, made when missing, when only this user may write there; empty
+// (errno set) when it is a link or another user's, which could let that
+// user hold our locks.
+String OwnFolder(const String& folder) { return MakePrivateFolder(folder) ? folder : String(); }
+
+// The user's own folder for lock files: in the session's runtime folder, or
+// else in the settings folder, never in one that other users share; empty
+// (errno set) when neither can be had.
 String LockFolder()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    String folder = runtime && runtime[0] == '/' ? String(runtime) + "/velvane"
-                                                 : "/tmp/velvane-" + std::to_string(::getuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return String();
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0) return String();
-    // Under /tmp another user could have made it first.
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-        errno = EACCES;
-        return String();
-    }
-    return folder;
+    if (runtime && runtime[0] == '/')
+        if (String folder = OwnFolder(String(runtime) + "/velvane"); !folder.empty()) return folder;
+    return OwnFolder(GetConfigPath() + "locks");
 }
 
 // A file name for any mutex name: plain characters stay, the rest are

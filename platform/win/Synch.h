@@ -2,8 +2,9 @@
 // Named mutexes (CreateMutexA) as the programs use them: to tell whether
 // another process of the same user already holds a mutex of that name.
 //
-// A name stands for a lock file in the user's runtime folder
-// ($XDG_RUNTIME_DIR/velvane/, else /tmp/velvane-<uid>/); every handle to it
+// A name stands for a lock file in a folder only the user may write: the
+// runtime folder's $XDG_RUNTIME_DIR/velvane/, or else the settings folder's
+// locks/ (one that is another user's, or a link, is refused); every handle to it
 // holds a shared lock on that file, so the name exists exactly as long as
 // some process has a handle open, and a process that dies lets go of it.
 
@@ -21,7 +22,7 @@ struct SECURITY_ATTRIBUTES;
 // The last error is ERROR_ALREADY_EXISTS when a handle to that name was
 // already open, in this process or another, else 0. Ownership
 // (initialOwner) is not tracked: nothing here waits on a mutex. Null with the
-// last error set when the runtime folder cannot be used.
+// last error set when no lock folder can be had.
 HANDLE CreateMutexA(SECURITY_ATTRIBUTES* attributes, BOOL initialOwner, LPCSTR name);
 // FALSE with ERROR_INVALID_HANDLE for a handle that is not open.
 BOOL CloseHandle(HANDLE handle);

@@ -1,5 +1,6 @@
 #include "platform/win/WinUser.h"
 
+#include "platform/desktop/ScreenPicture.h"
 #include "platform/desktop/Wallpaper.h"
 #include "platform/win/WinError.h"
 
@@ -8,10 +9,20 @@
 namespace velvane {
 
 namespace {
+
 std::atomic<DesktopCalls*> installedCalls{nullptr};
+
+DesktopCalls& CallsInUse()
+{
+    DesktopCalls* calls = installedCalls.load();
+    return calls ? *calls : SystemDesktopCalls();
 }
 
+} // namespace
+
 void SetDesktopCalls(DesktopCalls* calls) { installedCalls = calls; }
+
+QSize DesktopWallpaperSize() { return WallpaperScreenSize(DesktopEnvironment::FromProcess(), CallsInUse()); }
 
 BOOL SystemParametersInfoA(UINT action, UINT /*param*/, void* pvParam, UINT /*winIni*/)
 {
@@ -20,9 +31,7 @@ BOOL SystemParametersInfoA(UINT action, UINT /*param*/, void* pvParam, UINT /*wi
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    DesktopCalls* calls = installedCalls.load();
-    return SetDesktopWallpaper(static_cast<const char*>(pvParam), DesktopEnvironment::FromProcess(),
-                               calls ? *calls : SystemDesktopCalls())
+    return SetDesktopWallpaper(static_cast<const char*>(pvParam), DesktopEnvironment::FromProcess(), CallsInUse())
                ? TRUE
                : FALSE;
 }

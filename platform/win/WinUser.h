@@ -4,6 +4,8 @@
 
 #include "platform/win/WinTypes.h"
 
+#include <QSize>
+
 namespace velvane {
 
 constexpr UINT SPI_SETDESKWALLPAPER = 20;
@@ -14,6 +16,10 @@ constexpr UINT SPIF_SENDWININICHANGE = 2;
 // Other actions fail with ERROR_INVALID_PARAMETER. Failure returns FALSE
 // with the last error set.
 BOOL SystemParametersInfoA(UINT action, UINT param, void* pvParam, UINT winIni);
+
+// The size in pixels of the screen the desktop's wallpaper fills: a picture
+// of this size is shown unscaled and uncropped. Empty when it cannot be told.
+QSize DesktopWallpaperSize();
 
 class DesktopCalls;
 // Replaces the calls the desktop backends make (not owned); nullptr returns

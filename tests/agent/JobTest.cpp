@@ -11,6 +11,9 @@
 #include "settings/TransferLimits.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtApp.h"
+#include "tests/support/RootWindow.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/XvfbServer.h"
 
 #include <QAction>
 #include <QLabel>
@@ -35,18 +38,21 @@ TEST(AgentOverlay, TheTextStandsOnABoxOfTheSampledColourBelowTheBanner)
 {
     test::EnsureApplication();
     test::TempEnv env;
-    const String banner = env.Path("minibanner.jpg");
+    const String banner = env.Path("minibanner.jpg"), tooLarge = env.Path("large.jpg");
     AtomicWriteFile(banner, EncodeJpeg(Filled(40, 20, kGreen)));
-    const struct { QRgb sample; int height; bool withBanner; QRgb box, text; } cases[] = {
+    // One left by an older version, larger than a banner: drawn as none.
+    AtomicWriteFile(tooLarge, EncodeJpeg(Filled(463, 21, kGreen)));
+    const struct { QRgb sample; int height; bool withBanner; QRgb box, text; String file = {}; } cases[] = {
         {0xFF000080, 100, false, 0xFF000080, 0xFF000000},  // blue 128: black text
         {0xFF00007F, 100, true, 0xFF00007F, 0xFFFFFFFF},   // blue 127: white
         {kRed, 52, false, 0xFFFFFFFF, 0xFFFFFFFF},         // (16, 52) outside reads -1: white
+        {0xFF000080, 100, false, 0xFF000080, 0xFF000000, tooLarge},
     };
     for (const auto& c : cases) {
         TBitmap bitmap;
         bitmap.Image() = Filled(200, c.height, kGrey);
         if (c.height > 52) bitmap.Image().setPixel(16, 52, c.sample);
-        agent::DrawOverlay(bitmap, "MMMM", c.withBanner ? banner : env.Path("none.jpg"));
+        agent::DrawOverlay(bitmap, "MMMM", c.withBanner ? banner : c.file.empty() ? env.Path("none.jpg") : c.file);
         const QImage& out = bitmap.Image();
         const int top = c.withBanner ? 32 : 10;
         // Every pixel of the text's box is the box's colour, the text's, or
@@ -76,7 +82,7 @@ TEST_F(AgentTest, AJobMakesItsEntryTheWallpaperAndAChainOfFailuresEnds)
     // A menu item applies its entry exactly, "&" and all.
     AtomicWriteFile(env.Path("notes.txt"), "not a picture");
     const String picture = Jpeg("praia & mar.jpg", Filled(64, 64, kBlue));
-    StartWith({env.Path("gone.jpg"), env.Path("notes.txt"), env.Path("gone.bmp"), "http://www.example.com/x.bmp", picture});
+    StartWith({env.Path("gone.jpg"), env.Path("notes.txt"), env.Path("gone.bmp"), "http://127.0.0.1:1/x.bmp", picture});
     form->Popup->Items()->findChild<QAction*>("Menu_4")->trigger();
     ASSERT_EQ(desktop.log.size(), 1u);
     EXPECT_TRUE(Near(Wallpaper().pixel(60, 60), kBlue));
@@ -100,11 +106,60 @@ TEST_F(AgentTest, AJobMakesItsEntryTheWallpaperAndAChainOfFailuresEnds)
     EXPECT_EQ(Panel(1), "Ocupado!");
 }
 
+TEST_F(AgentTest, TheBannerAndTheMessageShowUnscaledAtTheirPlaceWhateverThePicturesShape)
+{
+    test::XvfbServer x("320x240x24");
+    if (!x.Installed()) GTEST_SKIP() << x.Problem();
+    ASSERT_TRUE(x.Running()) << x.Problem();
+    AtomicWriteFile(GetAppFilePath() + "minibanner.jpg", EncodeJpeg(Filled(40, 20, kGreen)));
+    const String message = "Mensagem do papel de parede";
+    StartWith({Jpeg("alta.jpg", Filled(333, 777, kGrey)), Jpeg("larga.jpg", Filled(1001, 501, kGrey)),
+               Jpeg("pequena.jpg", Filled(120, 80, kGrey))});
+    form->WallpaperMessage = message;
+    desktop.screenSize = QSize(320, 240);
+    // The root window on a real server, and a desktop that is handed a file.
+    for (const bool root : {true, false}) {
+        test::ScopedEnv display("DISPLAY", x.Display().c_str()),
+            kind("XDG_CURRENT_DESKTOP", root ? nullptr : "sway");
+        SetDesktopCalls(root ? nullptr : &desktop);
+        for (const char* item : {"Menu_0", "Menu_1", "Menu_2"}) {
+            SCOPED_TRACE(std::string(root ? "root window, " : "file, ") + item);
+            form->Popup->Items()->findChild<QAction*>(item)->trigger();
+            const QImage shown = root ? test::RootWindowPicture(x.Display()) : Wallpaper();
+            ASSERT_EQ(shown.size(), QSize(320, 240));
+            // What the overlay alone makes of a screen of the picture's colour.
+            TBitmap expected;
+            expected.Image() = Filled(320, 240, shown.pixel(300, 200));
+            agent::DrawOverlay(expected, message, GetAppFilePath() + "minibanner.jpg");
+            int wrong = 0;
+            for (int y = 0; y < 60; ++y)
+                for (int px = 0; px < 320; ++px) wrong += shown.pixel(px, y) != expected.Image().pixel(px, y);
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+    SetDesktopCalls(&desktop);
+}
+
+TEST_F(AgentTest, AMissingPictureIsPassedOverOnceAndTheOneAfterItApplied)
+{
+    const String red = Jpeg("vermelho.jpg", Filled(32, 32, kRed)), green = Jpeg("verde.jpg", Filled(32, 32, kGreen)),
+                 blue = Jpeg("azul.jpg", Filled(32, 32, kBlue));
+    StartWith({red, env.Path("sumiu.jpg"), green, blue}, {{"cfg_CurrentIMG", blue}, {"cfg_CurrentImgPos", "3"}});
+    std::vector<QRgb> shown;
+    for (int run = 0; run < 4; ++run) {
+        form->AtualizaragoraClick(nullptr);
+        shown.push_back(Wallpaper().pixel(24, 24));
+    }
+    const QRgb expected[] = {kRed, kGreen, kBlue, kRed};
+    for (int run = 0; run < 4; ++run) EXPECT_TRUE(Near(shown[run], expected[run])) << run << std::hex << " " << shown[run];
+}
+
 TEST_F(AgentTest, WebPicturesComeFromTheServerOrGiveWay)
 {
     test::LoopbackHttpServer server;
     const String jpeg = EncodeJpeg(Filled(48, 48, kRed));
     server.Serve("/ok.jpg", {200, "OK", {}, jpeg});
+    server.Serve("/ok.bmp", {200, "OK", {}, EncodeBmp(Filled(48, 48, kRed))});
     server.Serve("/default.jpg", {200, "OK", {}, EncodeJpeg(Filled(48, 48, kBlue))});
     server.Serve("/cut.jpg", {200, "OK", {}, jpeg, HttpReply::Kind::CutHalfway});
     const String local = Jpeg("local.jpg", Filled(48, 48, kGreen)), other = Jpeg("other.jpg", Filled(48, 48, kGreen));
@@ -115,6 +170,7 @@ TEST_F(AgentTest, WebPicturesComeFromTheServerOrGiveWay)
         const char* defaultImage = "/default.jpg";
     } cases[] = {
         {"200", {server.Url("/ok.jpg")}, true, false, kRed, 1},
+        {"200, a BMP", {server.Url("/ok.bmp")}, true, false, kRed, 1},
         {"404", {server.Url("/missing.jpg")}, true, false, 0, 1},
         {"404, default", {server.Url("/missing.jpg")}, true, true, kBlue, 2},
         {"dropped body", {server.Url("/cut.jpg")}, true, false, 0, 1},
@@ -201,6 +257,37 @@ TEST_F(AgentTest, TheSettingsDownloadKeepsOnlyWholeGenuineFiles)
     EXPECT_EQ(GetLastError(), WSAETIMEDOUT);
     EXPECT_TRUE(desktop.log.empty());
     TransferLimits = saved;
+}
+
+TEST_F(AgentTest, AMiniBannerLargerThanABannerIsRefusedAndTheOneThereKept)
+{
+    test::LoopbackHttpServer server;
+    const String fits = EncodeJpeg(Filled(462, 42, kGreen));
+    const std::pair<const char*, QImage> banners[] = {{"/fits.jpg", Filled(462, 42, kGreen)},
+                                                      {"/wide.jpg", Filled(463, 21, kRed)},
+                                                      {"/tall.jpg", Filled(231, 43, kRed)},
+                                                      {"/huge.jpg", Filled(4096, 4096, kRed)}};
+    for (const auto& [path, picture] : banners) {
+        server.Serve(path, {200, "OK", {}, EncodeJpeg(picture)});
+        server.Serve(std::string(path) + ".net", {200, "OK", {}, "Velvane\r\nminibanner=" + server.Url(path)});
+    }
+    // A banner of the right size whose file runs one byte past the bound.
+    const String padded = fits + String(TransferLimits.MiniBannerBytes + 1 - fits.size(), '\0');
+    server.Serve("/long.jpg", {200, "OK", {}, padded});
+    server.Serve("/long.jpg.net", {200, "OK", {}, "Velvane\r\nminibanner=" + server.Url("/long.jpg")});
+    StartWith({});
+    Loopback(server.Port());
+    const String file = GetAppFilePath() + "minibanner.jpg";
+    for (const char* path : {"/fits.jpg", "/wide.jpg", "/tall.jpg", "/huge.jpg", "/long.jpg"}) {
+        form->NetFile = server.Url(std::string(path) + ".net");
+        EXPECT_TRUE(form->DownloadSetup()) << path;
+        EXPECT_TRUE(ReadFileBytes(file) == fits) << path;
+        EXPECT_EQ(form->Image->size(), QSize(462, 42)) << path;
+    }
+    // One byte less is taken, as it came.
+    server.Serve("/long.jpg", {200, "OK", {}, padded.substr(0, padded.size() - 1)});
+    EXPECT_TRUE(form->DownloadSetup());
+    EXPECT_EQ(ReadFileBytes(file).size(), static_cast<size_t>(TransferLimits.MiniBannerBytes));
 }
 
 TEST_F(AgentTest, ClosingDuringADownloadWaitsForTheJobToLetGo)

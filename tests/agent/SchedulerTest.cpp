@@ -5,11 +5,15 @@
 
 #include "agent/ActionManager.h"
 #include "platform/net/IPWatch.h"
+#include "platform/win/RegistryStore.h"
+#include "platform/win/WinError.h"
 #include "tests/support/FakeTickClock.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtApp.h"
 
+#include <gmock/gmock.h>
 #include <net/if.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cmath>
@@ -201,4 +205,52 @@ TEST_F(AgentTest, NoScheduledJobStartsWhileAFailedRunsBoxIsOpen)
     EXPECT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(Panel(1), "Nenhuma das imagens pôde ser aplicada.");
     delete std::exchange(form, nullptr);  // stops the scheduler while the counters exist
+}
+
+// Another program holds the store's write lock all along: the run at start
+// changes the picture once, says why the store did not take it, and ends;
+// the store keeps the values of its last whole save.
+TEST_F(AgentTest, AtStartAStoreThatCannotBeWrittenEndsTheRunOnceAndIsTold)
+{
+    const String red = Jpeg("red.jpg", test::Filled(16, 16, 0xFFD03010));
+    StartWith({Jpeg("blue.jpg", test::Filled(16, 16, 0xFF1030D0)), red},
+              {{"cfg_Action", "0"}, {"cfg_CurrentIMG", "antes.jpg"}, {"cfg_CurrentImgPos", "0"}});
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(RegistryStore::CurrentUserFile().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_NO_THROW(form->CheckSchedule());
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+
+    EXPECT_EQ(desktop.log.size(), 1u);
+    EXPECT_TRUE(form->QuitRequested());
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_THAT(dialogs.requests[0].text, testing::StartsWith("Erro Nº " + std::to_string(ERROR_BUSY) + "|"));
+    EXPECT_EQ(Stored("cfg_CurrentIMG|x|String"), "antes.jpg");
+    EXPECT_EQ(Stored("cfg_CurrentImgPos|x|Integer"), "0");
+    EXPECT_EQ(Stored("cfg_LastAplly|x|DateTime"), "01/01/1996");
+}
+
+// Offline with only web pictures: the user is told once that no local one
+// is left; the schedule's retries, later and later, do not ask again, and
+// the user's own "Atualizar" does.
+TEST_F(AgentTest, OfflineWithOnlyWebPicturesTheScheduleTellsOnce)
+{
+    test::MovingClock moving;
+    SetClock(&moving);
+    test::FakeTickClock ticks;
+    const auto start = ticks.Now();
+    StartWith({"http://www.velvane.example/a.jpg", "http://127.0.0.1:1/b.jpg"}, {{"cfg_Action", "2"}});
+    for (int i = 0; i < 10; ++i) dialogs.Queue(mrOk);
+    for (const double seconds : {0.0, 3.1, 9.2, 21.3, 45.4}) {
+        ticks.AdvanceTo(start + std::chrono::milliseconds(std::lround(seconds * 1000)));
+        moving.now = 46365.5 + seconds / 86400;
+        form->CheckSchedule();
+        EXPECT_EQ(dialogs.requests.size(), 1u) << seconds;
+        EXPECT_EQ(Panel(1), "Nenhuma das imagens pôde ser aplicada.") << seconds;
+    }
+    form->AtualizaragoraClick(nullptr);
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests[1].text, form->Msg(40).replace(form->Msg(40).find("%s"), 2, "\r"));
+    EXPECT_TRUE(desktop.log.empty());
 }

@@ -5,6 +5,7 @@
 #include "tests/agent/AgentFixture.h"
 
 #include "agent/ActionManager.h"
+#include "components/foundation/velclass.h"
 #include "platform/forms/Menus.h"
 #include "platform/rtl/AppPaths.h"
 #include "platform/desktop/ProgramRunner.h"
@@ -65,6 +66,7 @@ TEST_F(AgentTest, StartsFromTheStoreTheDocumentAndTheLocalSettingsFile)
     EXPECT_EQ(Text(form->LastUpdate), "01/01/1996 às 00:00:00");
     EXPECT_EQ(Text(form->CurrentImage), "[0].../fotos/mar.jpg");
     EXPECT_EQ(Text(form->ImagesAvailable), "4");
+    EXPECT_EQ(Text(form->DownPriority), "N/D");  // priority 7 names none
     EXPECT_EQ(form->HomeUrl, "www.b.example");
     EXPECT_EQ(form->Image->toolTip(), "127.0.0.1");
     EXPECT_EQ(agent::ShortPath("/home/usuario/imagens/viagens/2004/praia.jpg"), "...praia.jpg");
@@ -96,6 +98,10 @@ TEST_F(AgentTest, StartUpStopsOnItsFailureRoadsAndCloseCopesWithIt)
         EXPECT_EQ(road.box.empty() ? road.box : dialogs.requests[0].text, road.box) << road.what;
         EXPECT_EQ(form->QuitRequested(), road.quits) << road.what;
         EXPECT_EQ(Text(form->ImagesAvailable) == "0", road.displayed) << road.what;
+        // With no settings every value is "not available", in Portuguese.
+        for (const QLabel* value : {form->Atualization, form->Order, form->LastUpdate, form->CurrentImage,
+                                    form->ImagesAvailable, form->FileInUse, form->ConType, form->DownPriority})
+            EXPECT_TRUE(&road != roads || Text(value) == "N/D") << Text(value);
         // The close handler finds the scheduler never made, or never resumed.
         TCloseAction action = TCloseAction::caNone;
         form->FormClose(nullptr, action);
@@ -157,6 +163,18 @@ TEST_F(AgentTest, ASecondDornwellEndsAtOnce)
     EXPECT_EQ(RunProgram(DORNWELL, {}, nullptr, std::chrono::seconds(60)), 0);
     kill(first, SIGTERM);
     waitpid(first, nullptr, 0);
+}
+
+TEST_F(AgentTest, AnAgentThatCanTakeNoLockSaysSoAndEnds)
+{
+    std::ofstream(env.Path("not-a-folder")) << "x";
+    test::ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr), config("XDG_CONFIG_HOME", env.Path("not-a-folder").c_str());
+    const TVELApplication library;
+    EXPECT_FALSE(agent::MayRunAlone(&library));
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].text,
+              "Não foi possível verificar se outro Lumetra está em execução. \r Lumetra será fechado!");
+    EXPECT_EQ(dialogs.requests[0].type, TMsgDlgType::mtError);
 }
 
 TEST_F(AgentTest, DornwellChangesTheRootPictureOnceAndEndsOrAgainAndAgain)

@@ -65,7 +65,8 @@ protected:
     TIdIPWatch watch{nullptr};
     TDialUp dialUp{nullptr};
     std::vector<TNetInterfaceAddress> interfaces;
-    TConnectionCheck check{{cfg, http, icmp, watch, dialUp, [] { return String("www.velvane.example"); }}};
+    String host = "www.velvane.example";  // the settings file's "host="
+    TConnectionCheck check{{cfg, http, icmp, watch, dialUp, [this] { return host; }}};
 };
 
 } // namespace
@@ -189,6 +190,27 @@ TEST_F(ConnectionTest, BroadbandActivatesTheWatcherOnTheFirstCheck)
     EXPECT_EQ(http.Request.Server, "www.velvane.example");
     EXPECT_EQ(http.Port, 80);
     EXPECT_EQ(http.RecvBufferSize, 262144);
+}
+
+TEST_F(ConnectionTest, BroadbandFetchesFromTheAddressWhateverTheSettingsHost)
+{
+    // No settings file yet, or a settings host that does not answer on 80:
+    // neither is where a picture's address points.
+    LoopbackHttpServer server;
+    server.Serve("/pic.jpg", {200, "OK", {}, "picture"});
+    cfg.cfg_ConType = 4;
+    interfaces = {{"eth0", IFF_UP | IFF_RUNNING, "192.0.2.10"}};
+    for (const String& settingsHost : {String(), String("127.0.0.1")}) {
+        host = settingsHost;
+        check.CheckConnection();
+        ASSERT_TRUE(Online);
+        TMemoryStream body;
+        if (!http.Connected()) http.Connect();
+        http.Get("http://127.0.0.1:" + std::to_string(server.Port()) + "/pic.jpg", body);
+        http.Disconnect();
+        EXPECT_EQ(body.Size(), 7) << settingsHost;
+    }
+    EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 TEST_F(ConnectionTest, TheBrowserProxyGivesAddressAndPort)

@@ -204,6 +204,21 @@ TEST_F(ApplyTest, AnAddressFromTheBoxIsFetchedAsWrittenAndRecordedInMemoryOnly)
     EXPECT_FALSE(test::StoredSetting("cfg_LastAplly"));
     EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
     EXPECT_FALSE(form->HTTPc->Connected());
+
+    // A BMP on the web is fetched as a JPEG is, for the preview too.
+    server.Serve("/Fotos/Praia.BMP", {200, "OK", {}, EncodeBmp(Picture(24, 12, qRgb(0, 255, 0)))});
+    form->Nav_Url->setEditText(QString::fromStdString(server.Url("/Fotos/Praia.BMP")));
+    form->ApllyClick(form->Preview);
+    EXPECT_EQ(Wallpaper().size(), QSize(24, 12));
+    AddEntry(server.Url("/Fotos/Praia.BMP"), true);
+    dialogs.OnRequest = [](const ModalRequest& r) {
+        EXPECT_EQ(static_cast<TFormPicture*>(r.form)->Picture().size(), QSize(24, 12));
+    };
+    dialogs.Queue(mrIgnore);
+    form->ImagePreviewClick(nullptr);
+    EXPECT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(server.Requests().size(), 3u);
+    EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
 }
 
 TEST_F(ApplyTest, OfflineAsksFirstAndOkEndsTheJob)
@@ -251,11 +266,12 @@ TEST_F(ApplyTest, PicturesThatCannotBeHadLeaveEverythingAsItWas)
     EXPECT_TRUE(dialogs.requests.empty());
     EXPECT_EQ(DownloadStream->Size(), 0);
 
-    // A missing file, a truncated picture and a BMP on the web: message 9.
+    // A missing file, a truncated picture, a damaged BMP on the web: message 9.
     String truncated = env.Path("cut.jpg");
     String bytes = EncodeJpeg(Picture(50, 50, qRgb(1, 1, 1)));
     AtomicWriteFile(truncated, bytes.substr(0, bytes.size() / 2));
-    for (const String& entry : {env.Path("gone.jpg"), truncated, String("http://127.0.0.1:1/a.bmp")}) {
+    server.Serve("/damaged.bmp", {200, "OK", {}, "BM not a picture"});
+    for (const String& entry : {env.Path("gone.jpg"), truncated, server.Url("/damaged.bmp")}) {
         form->CheckList->clear();
         AddEntry(entry, true);
         form->ApllyClick(nullptr);

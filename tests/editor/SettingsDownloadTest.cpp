@@ -143,6 +143,12 @@ TEST_F(SettingsDownloadTest, AGoodFileIsStoredTakenAndBuildsTheThemes)
     net.SetOffLine();
     EXPECT_TRUE(ThemeItems().empty());
     EXPECT_FALSE(net.SettingsLoaded);
+
+    // A mini banner larger than a banner never replaces the one there is.
+    server.Serve("/mini.jpg", {200, "OK", {}, Jpeg(463, 10)});
+    net.Execute();
+    EXPECT_TRUE(net.SettingsLoaded);
+    EXPECT_EQ(ReadFileBytes(folder + "minibanner.jpg"), Jpeg(10, 10));
 }
 
 TEST_F(SettingsDownloadTest, AFailedDownloadKeepsTheFileAndNeverSaysUpdated)

@@ -54,6 +54,10 @@ public:
         rootPicture = picture;
         return rootResult;
     }
+    // The screens' sizes; empty (unknown) unless a test gives them.
+    QSize rootSize, screenSize;
+    QSize RootWindowSize(const String&) override { return rootSize; }
+    QSize PrimaryScreenSize() override { return screenSize; }
 };
 
 } // namespace velvane::test

@@ -274,10 +274,11 @@ TEST_F(HttpClientTest, StallAtConnectEndsAtTheConnectTimeout)
     const test::UnansweredPort port;
     http.ConnectTimeout = 300;
     http.ReadTimeout = 0;
-    http.Host = "127.0.0.1";
-    http.Port = port.Port();
+    http.Request.ProxyServer = "127.0.0.1";
+    http.Request.ProxyPort = port.Port();
 
     EXPECT_EQ(SocketError([&] { http.Connect(); }), WSAETIMEDOUT);
+    http.Request.ProxyServer.clear();
     EXPECT_EQ(SocketError([&] { http.Get("http://127.0.0.1:" + std::to_string(port.Port()) + "/x", dest); }),
               WSAETIMEDOUT);
     EXPECT_TRUE(events.empty());
@@ -519,7 +520,8 @@ TEST_F(HttpClientTest, RequestCarriesTheClientHeadersWithoutInjectedLines)
 TEST_F(HttpClientTest, UnspecifiedAddressOrClosedPortFailsWithoutARequest)
 {
     server.Serve("/", Reply("should not be reached"));
-    // Linux would take 0.0.0.0 for this machine; the client must not.
+    // Linux would take 0.0.0.0 for this machine; the client must not. A
+    // closed port fails the proxy's probe and the Get alike.
     const struct {
         const char* host;
         int port;
@@ -527,33 +529,46 @@ TEST_F(HttpClientTest, UnspecifiedAddressOrClosedPortFailsWithoutARequest)
     } cases[] = {{"0.0.0.0", server.Port(), WSAEADDRNOTAVAIL}, {"127.0.0.1", test::ClosedLoopbackPort(), WSAECONNREFUSED}};
     for (const auto& c : cases) {
         http.Host = c.host;
-        http.Port = c.port;
+        http.Request.ProxyServer = c.host;
+        http.Request.ProxyPort = c.port;
         EXPECT_EQ(SocketError([&] { http.Connect(); }), c.error) << c.host;
         EXPECT_FALSE(http.Connected());
+        http.Request.ProxyServer.clear();
         const std::string url = "http://" + std::string(c.host) + ":" + std::to_string(c.port) + "/";
         EXPECT_EQ(SocketError([&] { http.Get(url, dest); }), c.error) << c.host;
         EXPECT_EQ(http.ResponseCode(), -1);
+    }
+    // Without a proxy only a client set up for no connection at all fails.
+    for (const char* unspecified : {"0.0.0.0", "::", "[::]"}) {
+        http.Host = unspecified;
+        EXPECT_EQ(SocketError([&] { http.Connect(); }), WSAEADDRNOTAVAIL) << unspecified;
     }
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(HttpClientTest, ConnectProbesHostOrProxyAndDisconnectCloses)
+TEST_F(HttpClientTest, ConnectProbesOnlyTheProxyAndTheGetGoesToItsOwnAddress)
 {
-    http.Host = "127.0.0.1";
-    http.Port = server.Port();
-    int connectedEvents = 0;
-    http.OnConnected = [&](QObject*) { ++connectedEvents; };
+    // The settings host neither answers nor is looked up: it may be empty
+    // (no settings file yet) or a server that is down.
     std::vector<TIdStatus> statuses;
     http.OnStatus = [&](QObject*, TIdStatus status, const String&) { statuses.push_back(status); };
-
-    http.Connect();
-    EXPECT_TRUE(http.Connected());
-    EXPECT_EQ(connectedEvents, 1);
-    EXPECT_THROW(http.Connect(), EIdAlreadyConnected);
-    http.Disconnect();
-    EXPECT_FALSE(http.Connected());
-    EXPECT_EQ(statuses, (std::vector{TIdStatus::hsConnecting, TIdStatus::hsConnected, TIdStatus::hsDisconnected}));
+    server.Serve("/pic.jpg", Reply("direct"));
+    for (const char* host : {"", "127.0.0.1"}) {
+        http.Host = host;
+        http.Port = test::ClosedLoopbackPort();
+        http.Connect();
+        EXPECT_TRUE(http.Connected()) << host;
+        EXPECT_THROW(http.Connect(), EIdAlreadyConnected);
+        http.Get("http://127.0.0.1:" + std::to_string(server.Port()) + "/pic.jpg", dest);
+        EXPECT_EQ(Text(dest), "direct");
+        dest.Clear();
+        http.Disconnect();
+        EXPECT_FALSE(http.Connected());
+    }
+    EXPECT_EQ(statuses.front(), TIdStatus::hsConnected);
+    EXPECT_EQ(statuses.back(), TIdStatus::hsDisconnected);
+    EXPECT_EQ(server.Requests().size(), 2u);
 
     // Through a proxy only the proxy needs to answer, and it gets the whole
     // address; without a scheme the client puts http:// in front (the name
@@ -561,16 +576,18 @@ TEST_F(HttpClientTest, ConnectProbesHostOrProxyAndDisconnectCloses)
     http.Host = "0.0.0.0";
     http.Request.ProxyServer = "127.0.0.1";
     http.Request.ProxyPort = server.Port();
+    statuses.clear();
     http.Connect();
     EXPECT_TRUE(http.Connected());
+    EXPECT_EQ(statuses, (std::vector{TIdStatus::hsConnecting, TIdStatus::hsConnected}));
     http.Disconnect();
     server.Serve("/pic.jpg", Reply("via proxy"));
     http.Get("velvane.test/pic.jpg", dest);
     EXPECT_EQ(Text(dest), "via proxy");
     const auto requests = server.Requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].requestLine, "GET http://velvane.test/pic.jpg HTTP/1.1");
-    EXPECT_EQ(requests[0].Header("Host"), "velvane.test");
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2].requestLine, "GET http://velvane.test/pic.jpg HTTP/1.1");
+    EXPECT_EQ(requests[2].Header("Host"), "velvane.test");
 }
 
 } // namespace

@@ -70,27 +70,47 @@ TEST(FileUtils, ExistsDeleteAndForceDirectories)
     EXPECT_FALSE(ForceDirectories(""));
 }
 
-TEST(FileUtils, AtomicWriteKeepsExactBytesAndPermissions)
+TEST(FileUtils, AtomicWriteKeepsExactBytesAndPermissionsOrTheFoldersPrivacy)
 {
     test::TempEnv env;
-    String path = env.Path("data.bin");
+    const mode_t mask = ::umask(022);
+    // A folder others may enter: a new file takes the umask's mode, a
+    // replaced one keeps its own.
+    ASSERT_TRUE(ForceDirectories(env.Path("shared")));
+    String path = env.Path("shared/data.bin");
     String bytes;
     for (int i = 0; i < 300000; ++i) bytes += static_cast<char>(i * 7);
     AtomicWriteFile(path, bytes);
     EXPECT_EQ(ReadFileBytes(path), bytes);
-
-    mode_t mask = ::umask(022);
-    ::umask(mask);
-    EXPECT_EQ(ModeOf(path), 0644 & ~mask);
-
-    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(ModeOf(path), 0644u);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     AtomicWriteFile(path, "short");
     EXPECT_EQ(ReadFileBytes(path), "short");
-    EXPECT_EQ(ModeOf(path), 0600u);
-
+    EXPECT_EQ(ModeOf(path), 0640u);
     AtomicWriteFile(path, "");
     EXPECT_EQ(ReadFileBytes(path), "");
-    EXPECT_EQ(Entries(env.Root()), std::vector<String>{"data.bin"});
+    EXPECT_EQ(Entries(env.Path("shared")), std::vector<String>{"data.bin"});
+
+    // The programs' folders are made the user's alone whatever the umask, an
+    // old one left open to all too, and every file written there, old or new.
+    ::umask(0);
+    const String old = env.Path("old/velvane/"), fresh = env.Path("new/deep/velvane/");
+    ASSERT_TRUE(ForceDirectories(old));
+    ASSERT_EQ(::chmod(old.c_str(), 0777), 0);
+    AtomicWriteFile(old + "kestrin.net", "Velvane");
+    EXPECT_EQ(ModeOf(old + "kestrin.net"), 0644u);
+    for (const String& folder : {old, fresh}) {
+        EXPECT_TRUE(MakePrivateFolder(folder)) << folder;
+        EXPECT_EQ(ModeOf(folder), 0700u) << folder;
+        AtomicWriteFile(folder + "kestrin.net", "Velvane");
+        EXPECT_EQ(ModeOf(folder + "kestrin.net"), 0600u) << folder;
+    }
+    EXPECT_EQ(ModeOf(env.Path("new/deep")), 0700u) << "missing ones above it too";
+    // A link is no folder of ours, nor is a file.
+    fs::create_directory_symlink(old, env.Path("link"));
+    EXPECT_FALSE(MakePrivateFolder(env.Path("link")));
+    EXPECT_FALSE(MakePrivateFolder(old + "kestrin.net"));
+    ::umask(mask);
 }
 
 TEST(FileUtils, AtomicWriteFailureLeavesOldFileAndNoTemp)

@@ -14,7 +14,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+
+#include <sys/stat.h>
 
 using namespace velvane;
 using testing::HasSubstr;
@@ -156,4 +159,35 @@ TEST_F(RegistryStoreTest, AWriteRefusedHalfWayLeavesNothingAndTheNextOneLands)
     RegistryStore other(RegistryStore::CurrentUserFile());
     EXPECT_TRUE(other.ReadValue(fresh, "Kept"));
     EXPECT_FALSE(other.ReadValue(fresh, "Refused"));
+}
+
+// It holds the e-mail address and the proxy: a new store and an old one left
+// open to all are this user's alone, the log files beside it too.
+TEST_F(RegistryStoreTest, TheStoreIsTheUsersAloneWhateverTheUmask)
+{
+    const mode_t mask = ::umask(0);
+    const std::string file = RegistryStore::CurrentUserFile(), folder = env.ConfigHome() + "/velvane";
+    const auto modes = [&] {
+        std::string text;
+        for (const std::string& path : {file, file + "-wal", file + "-shm", folder}) {
+            struct stat st {};
+            char octal[8] = "none";
+            if (::lstat(path.c_str(), &st) == 0) std::snprintf(octal, sizeof octal, "%o", st.st_mode & 0777u);
+            text += std::string(octal) + " ";
+        }
+        return text;
+    };
+    for (const bool old : {false, true}) {
+        reg.CloseKey();
+        test::CloseSettingsStore();
+        if (old) {
+            ASSERT_EQ(::chmod(file.c_str(), 0666) | ::chmod(folder.c_str(), 0777), 0);
+        } else {
+            std::filesystem::remove_all(folder);
+        }
+        ASSERT_TRUE(reg.OpenKey("Software\\Velvane", true));
+        reg.WriteString("cfg_MailUser", "ana@example.org");
+        EXPECT_EQ(modes(), "600 600 600 700 ") << (old ? "old" : "new");
+    }
+    ::umask(mask);
 }

@@ -1,5 +1,6 @@
 #include "platform/win/Synch.h"
 #include "platform/win/WinError.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempEnv.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,11 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 using namespace velvane;
 
@@ -87,4 +92,43 @@ TEST(NamedMutex, SameProcessNamesAndHandles)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     CloseHandle(CreateMutexA(nullptr, FALSE, name.c_str()));
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+}
+
+// A lock folder another user could hold is refused: the locks go where only
+// this user may write, and two processes still meet there.
+TEST(NamedMutex, ALockFolderNotTheUsersOwnIsRefusedAndTheSettingsFolderTakesTheLocks)
+{
+    test::TempEnv env;
+    const std::filesystem::path runtime = env.Path("run"), elsewhere = env.Path("elsewhere");
+    std::filesystem::create_directories(runtime);
+    std::filesystem::create_directories(elsewhere);
+    // A link to a folder, as another user could leave one; as root, also a
+    // real folder that another user owns.
+    std::vector<std::function<void()>> strangers = {
+        [&] { std::filesystem::create_directory_symlink(elsewhere, runtime / "velvane"); }};
+    if (::getuid() == 0)
+        strangers.push_back([&] {
+            std::filesystem::create_directory(runtime / "velvane");
+            ASSERT_EQ(::chown((runtime / "velvane").c_str(), 65534, 65534), 0);
+        });
+    test::ScopedEnv run("XDG_RUNTIME_DIR", runtime.c_str());
+    for (const auto& stranger : strangers) {
+        std::filesystem::remove_all(runtime / "velvane");
+        stranger();
+        const std::string name = UniqueName("AGENT");
+        Holder first(name);
+        ASSERT_EQ(first.line, "existed=0");
+        HANDLE mine = CreateMutexA(nullptr, FALSE, name.c_str());
+        ASSERT_NE(mine, nullptr) << GetLastError();
+        EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+        EXPECT_TRUE(CloseHandle(mine));
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+        const auto locks = std::filesystem::status(env.ConfigHome() + "/velvane/locks");
+        EXPECT_EQ(locks.permissions(), std::filesystem::perms::owner_all);
+    }
+    // No folder at all can be had: no handle, and the reason in the last error.
+    std::ofstream(env.Path("not-a-folder")) << "x";
+    test::ScopedEnv config("XDG_CONFIG_HOME", env.Path("not-a-folder").c_str());
+    EXPECT_EQ(CreateMutexA(nullptr, FALSE, UniqueName("none").c_str()), nullptr);
+    EXPECT_NE(GetLastError(), ERROR_SUCCESS);
 }
