@@ -209,12 +209,13 @@ private:
     // Runs one start-up or close step; an error goes to the error handler
     // and the next step still runs.
     void Guarded(const std::function<void()>& step);
-    // Asks line 20 about a modified document: false when the user cancels
-    // (or chose to save and the save did not happen).
-    bool QuerySaveChanges();
+    // Asks the line about a modified document: Sim saves it, Não leaves
+    // the changes to the caller, Cancelar keeps everything as it is. False
+    // when the user cancels (or chose to save and the save did not happen).
+    bool QuerySaveChanges(int line);
     void DeleteSelectedEntry();
     // Closes the document, offering to save it first; false when the user
-    // wanted it saved and the save did not happen.
+    // cancelled, or wanted it saved and the save did not happen.
     bool CloseDocument();
 
     // Which of the lines the agent writes too (the current picture, its row,

@@ -126,15 +126,9 @@ void TMainForm::NovoClick(QObject*)
 
 void TMainForm::AbrirClick(QObject*)
 {
-    if (Modified) {
-        if (!Cfg.cfg_FileInUse.empty()) {
-            SalvarComoClick(nullptr);
-        } else if (!QuerySaveChanges()) {
-            // Changes of an unnamed document are offered for saving, not dropped.
-            return;
-        }
-    }
-    changesDropped_ = false;
+    // The changes are offered for saving (where the document already is,
+    // when it has a name) before another document takes its place.
+    if (Modified && !QuerySaveChanges(16)) return;
     if (!OpenDlg->Execute() || OpenDlg->FileName.empty()) return;
     LoadImageList(OpenDlg->FileName);
     Modified = false;
@@ -166,12 +160,7 @@ void TMainForm::FecharClick(QObject*) { CloseDocument(); }
 
 bool TMainForm::CloseDocument()
 {
-    if (Modified && MessageDlg(Msg(16), TMsgDlgType::mtConfirmation, mbOKCancel) == mrOk) {
-        SalvarClick(nullptr);
-        // The user asked to keep the changes: a save that did not happen
-        // (its dialog cancelled) keeps the document too.
-        if (Modified) return false;
-    }
+    if (Modified && !QuerySaveChanges(16)) return false;
     QSignalBlocker quiet(CheckList);
     CheckList->clear();
     Cfg.cfg_FileInUse.clear();

@@ -231,11 +231,10 @@ TEST_F(MainFormTest, DocumentsAreOpenedEditedSavedAndClosed)
     Select(2);
     form->CheckListKeyUp(form->CheckList, key);
     EXPECT_TRUE(form->Modified);
-    dialogs.Queue(mrOk);
+    dialogs.Queue(mrYes);
     form->FecharClick(nullptr);
     ASSERT_EQ(dialogs.requests.size(), 2u);
     EXPECT_EQ(dialogs.requests[1].text, form->Msg(16));
-    EXPECT_EQ(dialogs.requests[1].buttons, mbOKCancel);
     EXPECT_EQ(ReadFileBytes(path), "1|http://www.example.com/b.jpg\r\n1|/home/u/a.jpg\r\n");
     EXPECT_EQ(form->CheckList->count(), 0);
     EXPECT_EQ(form->Cfg.cfg_FileInUse, "");
@@ -251,10 +250,10 @@ TEST_F(MainFormTest, ChangesOfAnUnnamedDocumentAreOfferedForSaving)
     form->AddEntry("a.jpg", true);
     form->Modified = true;
 
-    dialogs.Queue(mrCancel);  // line 20: keep working
+    dialogs.Queue(mrCancel);  // line 16: keep working
     form->AbrirClick(nullptr);
     ASSERT_EQ(dialogs.requests.size(), 1u);
-    EXPECT_EQ(dialogs.requests[0].text, form->Msg(20));
+    EXPECT_EQ(dialogs.requests[0].text, form->Msg(16));
     EXPECT_EQ(dialogs.requests[0].buttons, mbYesNoCancel);
     EXPECT_EQ(form->CheckList->count(), 1);
 
@@ -266,6 +265,63 @@ TEST_F(MainFormTest, ChangesOfAnUnnamedDocumentAreOfferedForSaving)
     EXPECT_EQ(ReadFileBytes(saved), "1|a.jpg\r\n");
     EXPECT_EQ(form->Cfg.cfg_FileInUse, saved);
     EXPECT_FALSE(form->Modified);
+}
+
+// Fechar, Novo and Abrir on a changed, named document ask line 16: Sim saves
+// it where it is and goes on, Não goes on without it, Cancelar keeps the
+// document and its changes and does nothing else.
+TEST_F(MainFormTest, EachDocumentCommandAsksSimNaoOrCancelar)
+{
+    const String path = env.Path("viagem.vnx"), other = env.Path("outro.vnx");
+    AtomicWriteFile(other, "0|/home/u/o.jpg\r\n");
+    struct Command {
+        const char* name;
+        void (TMainForm::*run)(QObject*);
+        String caption;                // once the command went on
+        std::vector<String> entries;  // the same
+    };
+    const Command commands[] = {
+        {"Fechar", &TMainForm::FecharClick, "Velvane 2.0", {}},
+        {"Novo", &TMainForm::NovoClick, "Velvane [ Sem nome ]", {}},
+        {"Abrir", &TMainForm::AbrirClick, "Velvane 2.0 [" + other + "]", {"-/home/u/o.jpg"}},
+    };
+    for (const Command& command : commands) {
+        for (int answer : {mrYes, mrNo, mrCancel}) {
+            SCOPED_TRACE(std::string(command.name) + " " + std::to_string(answer));
+            AtomicWriteFile(path, "1|/home/u/a.jpg\r\n");
+            Start();
+            dialogs.requests.clear();
+            dialogs.Queue(ModalAnswer(mrOk, path));
+            form->AbrirClick(nullptr);
+            form->AddEntry("/home/u/b.jpg", true);
+            form->CheckListClickCheck(form->CheckList);
+            const std::vector<String> changed = Entries();
+
+            dialogs.requests.clear();
+            dialogs.Queue(answer);
+            const bool opens = command.run == &TMainForm::AbrirClick && answer != mrCancel;
+            if (opens) dialogs.Queue(ModalAnswer(mrOk, other));
+            (form->*command.run)(nullptr);
+            ASSERT_GE(dialogs.requests.size(), 1u);
+            EXPECT_EQ(dialogs.requests[0].text, form->Msg(16));
+            EXPECT_EQ(dialogs.requests[0].buttons, mbYesNoCancel);
+            for (const ModalRequest& r : dialogs.requests)
+                EXPECT_NE(r.kind, ModalRequest::Kind::SaveFile) << "a named document is saved where it is";
+            EXPECT_EQ(ReadFileBytes(path), answer == mrYes ? "1|/home/u/a.jpg\r\n1|/home/u/b.jpg\r\n"
+                                                           : "1|/home/u/a.jpg\r\n");
+            EXPECT_EQ(dialogs.requests.size(), opens ? 2u : 1u);
+            if (answer == mrCancel) {
+                EXPECT_EQ(Entries(), changed);
+                EXPECT_TRUE(form->Modified);
+                EXPECT_EQ(form->Cfg.cfg_FileInUse, path);
+                EXPECT_EQ(form->Caption(), "Velvane 2.0 [" + path + "]");
+            } else {
+                EXPECT_EQ(Entries(), command.entries);
+                EXPECT_FALSE(form->Modified);
+                EXPECT_EQ(form->Caption(), command.caption);
+            }
+        }
+    }
 }
 
 TEST_F(MainFormTest, ClosingAsksWhatTheWindowWouldLose)
@@ -479,7 +535,7 @@ TEST_F(MainFormTest, ALargeDocumentOpensIntoTheSortedListInOrder)
     WriteImageList(env.Path("grande.vnx"), document);
     Start();
     form->Organizar1Click(nullptr);
-    dialogs.Queue(mrCancel);  // the sorted empty document is not saved
+    dialogs.Queue(mrNo);  // the sorted empty document is not saved
     form->FecharClick(nullptr);
     form->NovoClick(nullptr);
     dialogs.Queue(ModalAnswer(mrOk, env.Path("grande.vnx")));
@@ -526,7 +582,7 @@ TEST_F(MainFormTest, ACancelledSaveKeepsTheDocumentOnCloseAndNew)
     form->AddEntry("/home/u/a.jpg", true);
     form->Modified = true;
     for (auto command : {&TMainForm::FecharClick, &TMainForm::NovoClick}) {
-        dialogs.Queue(mrOk);      // line 16: save the changes
+        dialogs.Queue(mrYes);     // line 16: save the changes
         dialogs.Queue(mrCancel);  // and the save dialog is cancelled
         (form->*command)(nullptr);
         EXPECT_EQ(Entries(), std::vector<String>{"+/home/u/a.jpg"});
@@ -538,7 +594,7 @@ TEST_F(MainFormTest, ACancelledSaveKeepsTheDocumentOnCloseAndNew)
 
     // Saved for real, the document closes.
     String path = env.Path("kept.vnx");
-    dialogs.Queue(mrOk);
+    dialogs.Queue(mrYes);
     dialogs.Queue(ModalAnswer(mrOk, path));
     form->FecharClick(nullptr);
     EXPECT_EQ(ReadFileBytes(path), "1|/home/u/a.jpg\r\n");
