@@ -1,5 +1,6 @@
 #include "editor/ImageListDocument.h"
 
+#include "platform/rtl/ErrorTexts.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
 
@@ -11,7 +12,7 @@ String FormatImageList(const std::vector<TImageEntry>& entries)
 {
     size_t size = 0;
     for (const TImageEntry& e : entries) {
-        if (!FitsImageList(e.Text)) throw EWriteError(kEntryWithLineBreak);
+        if (!FitsImageList(e.Text)) throw EWriteError(ErrorText(TErrorText::StreamWrite));
         size += e.Text.size() + 4;
     }
     String bytes;

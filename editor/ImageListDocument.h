@@ -15,11 +15,9 @@ struct TImageEntry {
 };
 
 // An entry the document can keep: one holding a line break would be written
-// across lines and read back as another entry.
+// across lines and read back as another entry. The editor refuses such an
+// entry before it reaches the list, in words of its own.
 bool FitsImageList(const String& entry);
-// What the editor says when it refuses such an entry.
-inline constexpr char kEntryWithLineBreak[] =
-    "O nome do arquivo contém uma quebra de linha e não pode ser incluído na lista de imagens.";
 
 // The document's bytes; an empty list is empty. Raises EWriteError, and
 // gives nothing, when an entry does not fit.

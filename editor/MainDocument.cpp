@@ -84,7 +84,7 @@ QListWidgetItem* TMainForm::AddEntry(const String& entry, bool checked)
 bool TMainForm::EntryFits(const String& entry)
 {
     if (FitsImageList(entry)) return true;
-    MessageDlg(kEntryWithLineBreak, TMsgDlgType::mtInformation, mbOK);
+    MessageDlg(Msg(79), TMsgDlgType::mtInformation, mbOK);
     return false;
 }
 
@@ -95,6 +95,7 @@ void TMainForm::SaveImageList(const String& path)
     for (int i = 0; i < CheckList->count(); ++i) {
         QListWidgetItem* item = CheckList->item(i);
         entries.push_back({EntryText(item), item->checkState() == Qt::Checked});
+        if (!FitsImageList(entries.back().Text)) throw EWriteError(Msg(79));
     }
     WriteImageList(path, entries);
 }

@@ -353,7 +353,7 @@ TEST_F(ApplyTest, ANameHoldingALineBreakIsRefusedWhenAdded)
     form->Nav_Url->setEditText("http://www.example.com/a\r\nb.jpg");
     form->Nav_BackClick(form->Nav_AddToList);
     ASSERT_EQ(dialogs.requests.size(), 3u);
-    for (int box : {1, 2}) EXPECT_EQ(dialogs.requests[box].text, kEntryWithLineBreak);
+    for (int box : {1, 2}) EXPECT_EQ(dialogs.requests[box].text, form->Msg(79));
     EXPECT_EQ(form->CheckList->count(), 0);
     EXPECT_FALSE(form->Modified);
     EXPECT_FALSE(form->Busy);

@@ -127,11 +127,14 @@ TEST_F(MainFormTest, AFirstStartIsANormalStart)
     EXPECT_EQ(WallPaperFile, env.DataHome() + "/velvane/wallpaper.bmp");
 
     // The message table is the window's, word for word.
-    EXPECT_EQ(form->Constants->document()->blockCount(), 79);
+    EXPECT_EQ(form->Constants->document()->blockCount(), 80);
     EXPECT_EQ(form->Msg(5), "Velvane 2.0 [%s]");
     EXPECT_EQ(form->Msg(14), "Tipo de imagme inválida para download.");
     EXPECT_EQ(form->Msg(67), VELVANE_PUBLISH_MAIL);
     EXPECT_EQ(form->Msg(78), "");
+    // The editor's own texts follow the table it was first given.
+    EXPECT_EQ(form->Msg(79),
+              "O nome do arquivo contém uma quebra de linha e não pode ser incluído na lista de imagens.");
     EXPECT_FALSE(form->Constants->isVisibleTo(form->Widget()));
     EXPECT_EQ(TagOf(form->AppExit), 27);
     EXPECT_EQ(form->Preview->toolTip().toStdString(), "Aplicar imagem ao papel de parede");
