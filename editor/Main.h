@@ -119,7 +119,9 @@ public:
 
     // Documents.
     void SaveImageList(const String& path);
-    void LoadImageList(const String& path);
+    // False, after a box that says so, when the file is no document: the
+    // list stays as it was.
+    bool LoadImageList(const String& path);
     String DocumentCaption() const;
     void NovoClick(QObject* sender);
     void AbrirClick(QObject* sender);

@@ -6,6 +6,7 @@
 #include "editor/ImageListDocument.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/LegacyText.h"
 
@@ -100,11 +101,17 @@ void TMainForm::SaveImageList(const String& path)
     WriteImageList(path, entries);
 }
 
-void TMainForm::LoadImageList(const String& path)
+bool TMainForm::LoadImageList(const String& path)
 {
+    // Read first: a file that cannot be read, or is no document, leaves the
+    // list as it was.
+    const String bytes = ReadFileBytes(path);
+    if (!IsImageListDocument(bytes)) {
+        MessageDlg(Format(Msg(80), {path}), TMsgDlgType::mtError, mbOK);
+        return false;
+    }
     Notebook->setCurrentIndex(0);
-    // Read first: a file that cannot be read leaves the list as it was.
-    std::vector<TImageEntry> entries = ReadImageList(path);
+    std::vector<TImageEntry> entries = ParseImageList(bytes);
     std::vector<QListWidgetItem*> items;
     items.reserve(entries.size());
     for (const TImageEntry& entry : entries) items.push_back(NewEntryItem(entry.Text, entry.Checked));
@@ -115,6 +122,7 @@ void TMainForm::LoadImageList(const String& path)
     CheckList->clear();
     for (QListWidgetItem* item : items) CheckList->addItem(item);
     CheckList->setUpdatesEnabled(true);
+    return true;
 }
 
 String TMainForm::DocumentCaption() const { return Format(Msg(5), {Cfg.cfg_FileInUse}); }
@@ -131,7 +139,7 @@ void TMainForm::AbrirClick(QObject*)
     // when it has a name) before another document takes its place.
     if (Modified && !QuerySaveChanges(16)) return;
     if (!OpenDlg->Execute() || OpenDlg->FileName.empty()) return;
-    LoadImageList(OpenDlg->FileName);
+    if (!LoadImageList(OpenDlg->FileName)) return;
     Modified = false;
     Cfg.cfg_FileInUse = OpenDlg->FileName;
     SetCaption(DocumentCaption());

@@ -127,7 +127,7 @@ TEST_F(MainFormTest, AFirstStartIsANormalStart)
     EXPECT_EQ(WallPaperFile, env.DataHome() + "/velvane/wallpaper.bmp");
 
     // The message table is the window's, word for word.
-    EXPECT_EQ(form->Constants->document()->blockCount(), 80);
+    EXPECT_EQ(form->Constants->document()->blockCount(), 81);
     EXPECT_EQ(form->Msg(5), "Velvane 2.0 [%s]");
     EXPECT_EQ(form->Msg(14), "Tipo de imagme inválida para download.");
     EXPECT_EQ(form->Msg(67), VELVANE_PUBLISH_MAIL);
@@ -135,6 +135,7 @@ TEST_F(MainFormTest, AFirstStartIsANormalStart)
     // The editor's own texts follow the table it was first given.
     EXPECT_EQ(form->Msg(79),
               "O nome do arquivo contém uma quebra de linha e não pode ser incluído na lista de imagens.");
+    EXPECT_EQ(form->Msg(80), "O arquivo \"%s\" não é um documento do Velvane e não foi aberto.");
     EXPECT_FALSE(form->Constants->isVisibleTo(form->Widget()));
     EXPECT_EQ(TagOf(form->AppExit), 27);
     EXPECT_EQ(form->Preview->toolTip().toStdString(), "Aplicar imagem ao papel de parede");
@@ -325,6 +326,41 @@ TEST_F(MainFormTest, EachDocumentCommandAsksSimNaoOrCancelar)
             }
         }
     }
+}
+
+// A file that is no document is refused with a box and the document open
+// stays as it was, when opened and when reopened at start.
+TEST_F(MainFormTest, AFileThatIsNoDocumentIsRefusedAndTheOpenOneKept)
+{
+    std::mt19937 random(4);
+    String noise(4096, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    const String junk = env.Path("foto.vnx"), path = env.Path("viagem.vnx");
+    AtomicWriteFile(junk, noise);
+    AtomicWriteFile(path, "1|/home/u/a.jpg\r\n1|\r\n0|/home/u/b.jpg\r\n");
+    Start();
+    dialogs.Queue(ModalAnswer(mrOk, path));
+    form->AbrirClick(nullptr);
+    EXPECT_EQ(Entries(), (std::vector<String>{"+/home/u/a.jpg", "-/home/u/b.jpg"})) << "the empty entry is skipped";
+
+    dialogs.requests.clear();
+    dialogs.Queue(ModalAnswer(mrOk, junk));
+    form->AbrirClick(nullptr);
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests[1].text, "O arquivo \"" + junk + "\" não é um documento do Velvane e não foi aberto.");
+    EXPECT_EQ(dialogs.requests[1].type, TMsgDlgType::mtError);
+    EXPECT_EQ(Entries(), (std::vector<String>{"+/home/u/a.jpg", "-/home/u/b.jpg"}));
+    EXPECT_EQ(form->Cfg.cfg_FileInUse, path);
+    EXPECT_EQ(form->Caption(), "Velvane 2.0 [" + path + "]");
+
+    form->Cfg.cfg_FileInUse = junk;
+    form->UpdateWinRegistry(nullptr);
+    dialogs.requests.clear();
+    Start();
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].type, TMsgDlgType::mtError);
+    EXPECT_EQ(form->CheckList->count(), 0);
+    EXPECT_EQ(form->Caption(), "Velvane 2.0");
 }
 
 TEST_F(MainFormTest, ClosingAsksWhatTheWindowWouldLose)
