@@ -70,8 +70,11 @@ void TMainForm::ReadSettingsLines()
     auto text = [&](int index) { return read(index).value_or(Variant()).AsString(); };
 
     std::optional<Variant> top = read(0), left = read(1), width = read(2), height = read(3);
-    if (top && left && width && height && width->AsInteger() > 0 && height->AsInteger() > 0)
+    if (top && left && width && height && width->AsInteger() > 0 && height->AsInteger() > 0) {
         SetBounds(left->AsInteger(), top->AsInteger(), width->AsInteger(), height->AsInteger());
+        // The window comes back where it was left, not centred.
+        Position = TPosition::poDesigned;
+    }
     std::optional<Variant> state = read(4);
     FileSet->setVisible(boolean(5));
 
@@ -108,11 +111,14 @@ void TMainForm::UpdateWinRegistry(QObject*)
 {
     std::exception_ptr failure;
     try {
+        // A maximized or minimized window is kept at the place and size it
+        // goes back to when restored.
+        const QRect normal = Widget()->normalGeometry();
         const String values[22] = {
-            IntToStr(Top()),
-            IntToStr(Left()),
-            IntToStr(Width()),
-            IntToStr(Height()),
+            IntToStr(normal.y()),
+            IntToStr(normal.x()),
+            IntToStr(normal.width()),
+            IntToStr(normal.height()),
             IntToStr(StateOrdinal(WindowState())),
             BoolText(!FileSet->isHidden()),
             IntToStr(Cfg.cfg_Action),

@@ -8,6 +8,8 @@
 #include "platform/forms/Application.h"
 #include "platform/rtl/AppPaths.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/win/Registry.h"
+#include "tests/support/ScriptedResponder.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/RootWindow.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QWindow>
 
 using namespace velvane;
 
@@ -92,4 +95,55 @@ TEST(EditorUnderWindowManager, TheFirstPageOpensAtAnyMomentOfTheStart)
 TEST(EditorUnderWindowManager, WithoutOpenGLTheWindowShowsAndPagesOpenAsWell)
 {
     OpenTheHomePageAtEachMomentOfTheStart("none");
+}
+
+// Left at a size and place of its own, the window comes back there; left
+// maximized, it comes back maximized and goes back to that size when restored.
+TEST(EditorUnderWindowManager, TheWindowComesBackAsItWasLeft)
+{
+    test::XvfbServer x("1280x1024x24", true);
+    if (!x.Installed()) GTEST_SKIP() << x.Problem();
+    ASSERT_TRUE(x.Running()) << x.Problem();
+    test::ScopedEnv display("DISPLAY", x.Display().c_str()), platform("QT_QPA_PLATFORM", "xcb");
+    PrepareWebEngine();
+    test::EnsureApplication();
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a test program of its own (ctest runs it so)";
+    test::TempEnv env;
+    test::ScriptedResponder dialogs;  // "no document named": close all the same
+    TMainForm::WatchConnection = false;
+    TRegistry stored;
+    ASSERT_TRUE(stored.OpenKey("Software\\Velvane", true));
+    for (auto [name, value] : {std::pair{"App_Top", 80}, {"App_Left", 60}, {"App_Width", 1100}, {"App_Height", 750},
+                               {"App_WindowState", 0}})
+        stored.WriteInteger(name, value);
+
+    const QRect left(60, 80, 1100, 750);
+    const auto shown = [](TMainForm* form) {
+        return test::ProcessEventsUntil([form] { return form->Widget()->windowHandle() &&
+                                                        form->Widget()->windowHandle()->isExposed(); });
+    };
+    TMainForm* form = Application->CreateForm<TMainForm>();
+    form->Show();
+    ASSERT_TRUE(shown(form));
+    EXPECT_TRUE(test::ProcessEventsUntil([&] { return form->Widget()->geometry() == left; }, std::chrono::seconds(10)))
+        << "at " << form->Widget()->geometry().x() << "," << form->Widget()->geometry().y() << " "
+        << form->Widget()->geometry().width() << "x" << form->Widget()->geometry().height();
+    EXPECT_EQ(form->WindowState(), TWindowState::wsNormal);
+
+    form->SetWindowState(TWindowState::wsMaximized);
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return form->Widget()->width() > 1100; }));
+    form->UpdateWinRegistry(nullptr);
+    EXPECT_EQ(stored.ReadInteger("App_WindowState"), 2);
+    EXPECT_EQ(stored.ReadInteger("App_Width"), 1100) << "the size it is restored to";
+    delete form;
+
+    form = Application->CreateForm<TMainForm>();
+    form->Show();
+    ASSERT_TRUE(shown(form));
+    EXPECT_TRUE(test::ProcessEventsUntil([&] { return form->Widget()->width() > 1100; }, std::chrono::seconds(10)));
+    EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
+    form->SetWindowState(TWindowState::wsNormal);
+    EXPECT_TRUE(test::ProcessEventsUntil([&] { return form->Widget()->geometry() == left; }, std::chrono::seconds(10)));
+    delete form;
+    TMainForm::WatchConnection = true;
 }
