@@ -181,6 +181,16 @@ public:
     void HTTPcWorkBegin(QObject* sender, TWorkMode mode, std::int64_t countMax);
     void HTTPcWork(QObject* sender, TWorkMode mode, std::int64_t count);
     void HTTPcWorkEnd(QObject* sender, TWorkMode mode);
+    // A picture's transfer came whole: its reply's text (only then: one that
+    // breaks off is no success).
+    void TransferDone();
+    // A picture's transfer failed: the reply's own text when the server
+    // answered with an error it has one for; otherwise line 8, and a box
+    // saying why, unless the user stopped it.
+    void TransferFailed(const EIdException& e);
+    // Milliseconds a transfer runs unseen before the progress box (and its
+    // Cancel) shows.
+    int ProgressDelay = 2000;
 
     // Settings file and themes.
     void SetMenuThemes();

@@ -1,7 +1,7 @@
 #include "editor/NetConnection.h"
 
-#include "dialogs/Unt_Progress.h"
 #include "editor/Main.h"
+#include "editor/TransferProgress.h"
 #include "editor/WallPaper.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/rtl/AppPaths.h"
@@ -14,7 +14,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
-#include <QTimer>
+
+#include <optional>
 
 namespace velvane {
 
@@ -47,16 +48,6 @@ bool TNetConnection::FetchPicture(const String& url, const String& file, bool sh
         http.Disconnect();
     }
     return true;
-}
-
-void TNetConnection::ShowProgress()
-{
-    if (!Busy || !FormProgress) return;
-    // Its Cancel stops whatever transfer of the download runs now.
-    SetDownloadClient(form_->HTTPc);
-    FormProgress->SetParentWindow(form_->Widget());
-    FormProgress->Show();
-    progressShown_ = true;
 }
 
 void TNetConnection::Execute()
@@ -92,7 +83,7 @@ void TNetConnection::Execute()
         const bool& downloaded;
         const bool& failed;
         const bool& cancelled;
-        QTimer& progress;
+        std::optional<TTransferProgress>& progress;
         ~Closing()
         {
             try {
@@ -100,9 +91,7 @@ void TNetConnection::Execute()
             } catch (...) {
                 // Nothing may leave a closing part; the flags are reset below.
             }
-            progress.stop();
-            if (job.progressShown_ && FormProgress) FormProgress->Close();
-            job.progressShown_ = false;
+            progress.reset();
             f.SetCursor(TCursor::crDefault);
             job.Busy = false;
         }
@@ -129,11 +118,8 @@ void TNetConnection::Execute()
     Busy = true;
     f.SetCursor(TCursor::crHourGlass);
     // A quick download goes unseen; one that takes long shows the progress
-    // box, whose Cancel stops it (a server may accept and never answer).
-    QTimer progress;
-    progress.setSingleShot(true);
-    QObject::connect(&progress, &QTimer::timeout, [this] { ShowProgress(); });
-    progress.start(ProgressDelay);
+    // box, whose Cancel stops it, the banners' transfers too.
+    std::optional<TTransferProgress> progress(std::in_place, f);
     Closing closing{*this, f, http, downloaded, failed, cancelled, progress};
 
     TMemoryStream stream;

@@ -208,8 +208,10 @@ TEST_F(SettingsDownloadTest, TheResultOfEachTransferReachesTheStatusBar)
         String reason;
         int line;
     };
+    // A good reply is told only once the job has all of it (TransferDone):
+    // at the end of its transfer it may still have broken off.
     form->StatusBar->SetPanel(1, "before");
-    for (const Case& c : {Case{200, "OK", 71}, Case{401, "Unauthorized", 30}, Case{403, "Forbidden", -1},
+    for (const Case& c : {Case{200, "OK", -1}, Case{401, "Unauthorized", 30}, Case{403, "Forbidden", -1},
                           Case{404, "Not Found", 31}, Case{500, "Internal Server Error", 38}}) {
         server.Serve("/r" + std::to_string(c.code), {c.code, c.reason, {}, "x"});
         String before = form->StatusBar->Panel(1);
@@ -219,6 +221,9 @@ TEST_F(SettingsDownloadTest, TheResultOfEachTransferReachesTheStatusBar)
         } catch (const Exception&) {
         }
         EXPECT_EQ(form->StatusBar->Panel(1), c.line >= 0 ? form->Msg(c.line) : before) << c.code;
+        if (c.code != 200) continue;
+        form->TransferDone();
+        EXPECT_EQ(form->StatusBar->Panel(1), form->Msg(71));
     }
 }
 
@@ -291,7 +296,7 @@ TEST_F(SettingsDownloadTest, ASlowSettingsDownloadShowsTheBoxWhoseCancelStopsIt)
     LocalFile("bannerjpg=" + server.Url("/banner.jpg") + "\r\n");
     server.Serve("/kestrin.net", {200, "OK", {}, "", test::HttpReply::Kind::Silent});
     server.Serve("/banner.jpg", {200, "OK", {}, "", test::HttpReply::Kind::Silent});
-    form->NetConnection->ProgressDelay = 100;
+    form->ProgressDelay = 100;
     asked = 1;
     form->NetConnection->Execute();
     EXPECT_TRUE(shown);

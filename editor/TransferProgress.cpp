@@ -1,0 +1,28 @@
+#include "editor/TransferProgress.h"
+
+#include "dialogs/Unt_Progress.h"
+#include "editor/Main.h"
+
+namespace velvane {
+
+TTransferProgress::TTransferProgress(TMainForm& form) : form_(form)
+{
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        if (!FormProgress) return;
+        // Its Cancel stops whatever transfer of the job runs now.
+        SetDownloadClient(form_.HTTPc);
+        FormProgress->SetParentWindow(form_.Widget());
+        FormProgress->Show();
+        shown_ = true;
+    });
+    timer_.start(form_.ProgressDelay);
+}
+
+TTransferProgress::~TTransferProgress()
+{
+    timer_.stop();
+    if (shown_ && FormProgress) FormProgress->Close();
+}
+
+} // namespace velvane
