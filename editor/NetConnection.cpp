@@ -74,14 +74,13 @@ void TNetConnection::Execute()
 
     TIdHTTP& http = *f.HTTPc;
     bool downloaded = false;
-    bool failed = false;
+    bool stored = false;
     bool cancelled = false;
     struct Closing {
         TNetConnection& job;
         TMainForm& f;
         TIdHTTP& http;
-        const bool& downloaded;
-        const bool& failed;
+        const bool& stored;
         const bool& cancelled;
         std::optional<TTransferProgress>& progress;
         ~Closing()
@@ -108,9 +107,11 @@ void TNetConnection::Execute()
                 job.SettingsLoaded = true;
             if (job.SettingsLoaded) f.OpenSettingsAddress(job.HomeUrl);
             // The banners' transfers wrote their own results: the download's
-            // outcome is the last word, and a failed one never reads as updated.
-            if (downloaded && job.SettingsLoaded) f.StatusBar->SetPanel(1, f.Msg(1));
-            else if (failed) f.StatusBar->SetPanel(1, f.Msg(73));
+            // outcome is the last word. The settings are updated once their
+            // file is stored; a failed download, or one that could not be
+            // kept, never reads as updated.
+            if (stored && job.SettingsLoaded) f.StatusBar->SetPanel(1, f.Msg(1));
+            else if (!stored) f.StatusBar->SetPanel(1, f.Msg(73));
         }
     };
 
@@ -120,7 +121,7 @@ void TNetConnection::Execute()
     // A quick download goes unseen; one that takes long shows the progress
     // box, whose Cancel stops it, the banners' transfers too.
     std::optional<TTransferProgress> progress(std::in_place, f);
-    Closing closing{*this, f, http, downloaded, failed, cancelled, progress};
+    Closing closing{*this, f, http, stored, cancelled, progress};
 
     TMemoryStream stream;
     try {
@@ -130,20 +131,16 @@ void TNetConnection::Execute()
         http.Get(NetFile, stream);
         downloaded = true;
     } catch (const EIdConnClosedGracefully&) {
-        failed = cancelled = true;
+        cancelled = true;
     } catch (const Exception&) {
-        failed = true;
+        // Told as the download ends: nothing was stored.
     }
     // Only a whole reply that is the publisher's file is read: a cut one
     // could hold half a file, and an error page is none of ours.
     if (!downloaded) return;
     const std::string_view reply(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
     SetSettingsText(list, reply);
-    if (!IsGenuineSettingsFile(list)) {
-        downloaded = false;
-        failed = true;
-        return;
-    }
+    if (!IsGenuineSettingsFile(list)) return;
 
     String themes;
     bool themesFound = false;
@@ -160,6 +157,7 @@ void TNetConnection::Execute()
     if (f.Themes->Count() > 0) f.SetMenuThemes();
     // The publisher's file is kept as it came, byte for byte.
     AtomicWriteFile(GetAppFilePath() + "kestrin.net", reply);
+    stored = true;
 }
 
 } // namespace velvane

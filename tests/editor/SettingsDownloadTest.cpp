@@ -18,6 +18,7 @@
 #include "settings/TransferLimits.h"
 #include "tests/support/Locales.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/ScriptedResponder.h"
@@ -177,6 +178,23 @@ TEST_F(SettingsDownloadTest, AFailedDownloadKeepsTheFileAndNeverSaysUpdated)
         EXPECT_EQ(ReadFileBytes(folder + "banner.jpg"), Jpeg(8, 8));
     }
     TransferLimits = saved;
+}
+
+// The settings are updated once their file is stored, not before: a disk
+// that cannot take it is told, and the stored copy stays as it was.
+TEST_F(SettingsDownloadTest, ASettingsFileThatCannotBeStoredIsNoUpdate)
+{
+    LocalFile();
+    const String local = ReadFileBytes(folder + "kestrin.net");
+    server.Serve("/kestrin.net", {200, "OK", {}, GoodFile()});
+    server.Serve("/home.html", {200, "OK", {}, "<html></html>"});
+    {
+        test::FileSizeLimit full(local.size() + 10);
+        EXPECT_THROW(form->NetConnection->Execute(), EStreamError);
+    }
+    EXPECT_EQ(ReadFileBytes(folder + "kestrin.net"), local);
+    EXPECT_EQ(form->StatusBar->Panel(1), form->Msg(73));
+    EXPECT_FALSE(form->NetConnection->Busy);
 }
 
 TEST_F(SettingsDownloadTest, AddressesFromTheFileOpenOnlyWhenTheyAreWebAddresses)
