@@ -226,6 +226,7 @@ private:
     // when the user cancels (or chose to save and the save did not happen).
     bool QuerySaveChanges(int line);
     void DeleteSelectedEntry();
+    void SaveSettingsAtClose();
     // Closes the document, offering to save it first; false when the user
     // cancelled, or wanted it saved and the save did not happen.
     bool CloseDocument();

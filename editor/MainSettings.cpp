@@ -16,6 +16,8 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/ErrorTexts.h"
+#include "platform/win/RegistryStore.h"
 #include "platform/win/WinError.h"
 #include "settings/WinRegistry.h"
 
@@ -47,6 +49,10 @@ void TMainForm::UpdateSetings()
     // All 22 as one moment of the store holds them, never half of a save.
     WinRegistry->Together([this] { ReadSettingsLines(); });
     sharedChanged_.reset();
+    // Settings that could be read but will not be saved: said now, not
+    // when the window closes and the session's changes are lost.
+    if (const auto why = RegistryStore::ForCurrentUser()->WhyReadOnly())
+        MessageDlg(Format(Msg(82), {why->Path, ErrnoText(why->Errno)}), TMsgDlgType::mtWarning, mbOK);
 }
 
 void TMainForm::ReadSettingsLines()

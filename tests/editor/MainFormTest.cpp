@@ -18,6 +18,7 @@
 #include "platform/win/WinError.h"
 #include "editor/ImageListDocument.h"
 #include "settings/WinRegistry.h"
+#include "tests/support/AsPlainUser.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Locales.h"
 #include "tests/support/OldFile.h"
@@ -127,7 +128,7 @@ TEST_F(MainFormTest, AFirstStartIsANormalStart)
     EXPECT_EQ(WallPaperFile, env.DataHome() + "/velvane/wallpaper.bmp");
 
     // The message table is the window's, word for word.
-    EXPECT_EQ(form->Constants->document()->blockCount(), 81);
+    EXPECT_EQ(form->Constants->document()->blockCount(), 84);
     EXPECT_EQ(form->Msg(5), "Velvane 2.0 [%s]");
     EXPECT_EQ(form->Msg(14), "Tipo de imagme inválida para download.");
     EXPECT_EQ(form->Msg(67), VELVANE_PUBLISH_MAIL);
@@ -136,6 +137,8 @@ TEST_F(MainFormTest, AFirstStartIsANormalStart)
     EXPECT_EQ(form->Msg(79),
               "O nome do arquivo contém uma quebra de linha e não pode ser incluído na lista de imagens.");
     EXPECT_EQ(form->Msg(80), "O arquivo \"%s\" não é um documento do Velvane e não foi aberto.");
+    EXPECT_EQ(form->Msg(81), "Download cancelado.");
+    EXPECT_EQ(form->Msg(83), "As configurações não foram salvas: %s");
     EXPECT_FALSE(form->Constants->isVisibleTo(form->Widget()));
     EXPECT_EQ(TagOf(form->AppExit), 27);
     EXPECT_EQ(form->Preview->toolTip().toStdString(), "Aplicar imagem ao papel de parede");
@@ -523,8 +526,9 @@ TEST_F(MainFormTest, FailedSavesAreToldInPortuguese)
     form->Close();
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].text,
-              Box(1013, "O arquivo de configurações \"" + RegistryStore::CurrentUserFile() +
-                            "\" não pôde ser lido nem gravado (tentativa de gravar em um banco de dados somente leitura)"));
+              "As configurações não foram salvas: O arquivo de configurações \"" + RegistryStore::CurrentUserFile() +
+                  "\" não pôde ser lido nem gravado (tentativa de gravar em um banco de dados somente leitura)\r\r"
+                  "Tentar novamente?");
 }
 
 TEST_F(MainFormTest, MovingAfterSortingSwapsWithTheNeighbourAsShown)
@@ -669,18 +673,72 @@ TEST_F(MainFormTest, AStoreThatRefusesTheLinesIsReportedAndTheValuesStay)
     EXPECT_THROW(form->UpdateWinRegistry(nullptr), ERegistryException);
     EXPECT_EQ(form->WinRegistry->Path, "Software\\Velvane\\");
 
-    // Closing reports it (the store's error number) and still ends.
+    // Closing says the settings were not saved, in the store's words, and
+    // offers to try again before the window goes: tried again while the
+    // store still refuses, then once it takes writes again.
     form->Cfg.cfg_FileInUse = env.Path("x.vnx");
+    dialogs.OnRequest = [&](const ModalRequest&) {
+        if (dialogs.requests.size() == 2) test::StoreSql("DROP TRIGGER refuse");
+    };
+    dialogs.Queue(mrYes);
+    dialogs.Queue(mrYes);
     form->Close();
-    ASSERT_EQ(dialogs.requests.size(), 1u);
-    EXPECT_THAT(dialogs.requests[0].text, HasSubstr("Erro Nº "));
-    EXPECT_EQ(Stored().ReadInteger("cfg_Action"), 0);
-
-    // Once the store takes writes again, the values the window kept go in.
-    test::StoreSql("DROP TRIGGER refuse");
-    form->UpdateWinRegistry(nullptr);
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    for (const ModalRequest& r : dialogs.requests) {
+        EXPECT_EQ(r.type, TMsgDlgType::mtError);
+        EXPECT_EQ(r.buttons, mbYesNo);
+        EXPECT_EQ(r.text, "As configurações não foram salvas: O arquivo de configurações \"" +
+                              RegistryStore::CurrentUserFile() +
+                              "\" não pôde ser lido nem gravado (a gravação foi recusada por uma restrição)\r\r"
+                              "Tentar novamente?");
+    }
+    EXPECT_TRUE(Application->Terminated());
     EXPECT_EQ(Stored().ReadInteger("cfg_Action"), 3);
     EXPECT_EQ(Stored().ReadString("cfg_MailUser"), "ana@example.com");
+
+    // Not tried again, the window still closes, without them.
+    Start();
+    test::StoreSql(test::kRefuseSettingsWrites);
+    form->Cfg.cfg_Action = 4;
+    dialogs.requests.clear();
+    dialogs.Queue(mrNo);
+    form->Close();
+    EXPECT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(Stored().ReadInteger("cfg_Action"), 3);
+}
+
+// A settings folder the user may not write: the settings and the document
+// are there all the same, and the start says that they cannot be saved and
+// why; the close says they were not.
+TEST_F(MainFormTest, ASettingsFolderThatCannotBeWrittenIsReadAndSaysSo)
+{
+    Start();
+    const String path = env.Path("viagem.vnx");
+    AtomicWriteFile(path, "1|/home/u/a.jpg\r\n");
+    form->Cfg.cfg_FileInUse = path;
+    form->Cfg.cfg_Action = 2;
+    form->UpdateWinRegistry(nullptr);
+    test::CloseSettingsStore();
+    const std::string folder = std::filesystem::path(RegistryStore::CurrentUserFile()).parent_path();
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    {
+        test::AsPlainUser user;
+        dialogs.requests.clear();
+        Start();
+        ASSERT_EQ(dialogs.requests.size(), 1u);
+        EXPECT_EQ(dialogs.requests[0].type, TMsgDlgType::mtWarning);
+        EXPECT_EQ(dialogs.requests[0].text, "As configurações foram lidas, mas não poderão ser salvas: não é "
+                                            "permitido gravar em \"" + folder + "\" (Permissão negada).");
+        EXPECT_EQ(form->Cfg.cfg_Action, 2);
+        EXPECT_EQ(Entries(), std::vector<String>{"+/home/u/a.jpg"});
+
+        dialogs.Queue(mrNo);
+        form->Close();
+        ASSERT_EQ(dialogs.requests.size(), 2u);
+        EXPECT_THAT(dialogs.requests[1].text, testing::StartsWith("As configurações não foram salvas: "));
+        EXPECT_TRUE(Application->Terminated());
+    }
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
 
 TEST_F(MainFormTest, OnlyAKeyPressedInTheListActsOnIt)
