@@ -4,6 +4,7 @@
 #include "editor/Main.h"
 
 #include "components/containers/velcont.h"
+#include "dialogs/Unt_About.h"
 #include "editor/FileSet.h"
 
 #include "editor/NetConnection.h"
@@ -36,7 +37,9 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -142,6 +145,24 @@ TEST_F(MainFormTest, AFirstStartIsANormalStart)
     EXPECT_FALSE(form->Constants->isVisibleTo(form->Widget()));
     EXPECT_EQ(TagOf(form->AppExit), 27);
     EXPECT_EQ(form->Preview->toolTip().toStdString(), "Aplicar imagem ao papel de parede");
+}
+
+// The about box shows the program's icon: the editor's own picture, as its
+// window carries it.
+TEST_F(MainFormTest, TheAboutBoxShowsTheProgramIcon)
+{
+    Start();
+    QImage shown;
+    dialogs.OnRequest = [&](const ModalRequest& r) {
+        shown = static_cast<TAboutBox*>(r.form)->ProgramIcon->pixmap().toImage();
+    };
+    form->Sobre1Click(nullptr);
+    delete AboutBox;
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.size(), QSize(32, 32));
+    const QImage icon = QImage(":/editor/kestrin.png").scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32).pixel(22, 10), icon.pixel(22, 10)) << "the sun";
+    EXPECT_EQ(form->Widget()->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
 }
 
 TEST_F(MainFormTest, TheButtonsShowThePicturesOfTheStoredImageList)
