@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QListWidget>
+#include <QStackedWidget>
 #include <QWindow>
 
 using namespace velvane;
@@ -116,6 +118,9 @@ TEST(EditorUnderWindowManager, TheWindowComesBackAsItWasLeft)
     for (auto [name, value] : {std::pair{"App_Top", 80}, {"App_Left", 60}, {"App_Width", 1100}, {"App_Height", 750},
                                {"App_WindowState", 0}})
         stored.WriteInteger(name, value);
+    // The document it had open comes back in front, the focus in its list.
+    AtomicWriteFile(env.Path("viagem.vnx"), "1|/home/u/a.jpg\r\n");
+    stored.WriteString("cfg_FileInUse", env.Path("viagem.vnx"));
 
     const QRect left(60, 80, 1100, 750);
     const auto shown = [](TMainForm* form) {
@@ -129,6 +134,9 @@ TEST(EditorUnderWindowManager, TheWindowComesBackAsItWasLeft)
         << "at " << form->Widget()->geometry().x() << "," << form->Widget()->geometry().y() << " "
         << form->Widget()->geometry().width() << "x" << form->Widget()->geometry().height();
     EXPECT_EQ(form->WindowState(), TWindowState::wsNormal);
+    ASSERT_TRUE(test::ProcessEventsUntil([form] { return QApplication::activeWindow() == form->Widget(); }));
+    EXPECT_EQ(form->Notebook->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), form->CheckList);
 
     form->SetWindowState(TWindowState::wsMaximized);
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return form->Widget()->width() > 1100; }));
