@@ -12,6 +12,10 @@ TTransferProgress::TTransferProgress(TMainForm& form) : form_(form)
         if (!FormProgress) return;
         // Its Cancel stops whatever transfer of the job runs now.
         SetDownloadClient(form_.HTTPc);
+        // Nothing may have come yet: how much will is not known (the bar
+        // runs to and fro), not what the last transfer left.
+        FormProgress->SetRange(0);
+        FormProgress->SetPosition(0);
         FormProgress->SetParentWindow(form_.Widget());
         FormProgress->Show();
         shown_ = true;

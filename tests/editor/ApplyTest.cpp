@@ -41,6 +41,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QTimer>
 
 #include <filesystem>
@@ -471,13 +472,18 @@ TEST_F(ApplyTest, TheProgressBoxAndItsCancelComeBeforeTheReply)
         AddEntry(server.Url("/held.jpg"), true);
         const size_t asked = server.Requests().size() + 1;
         bool shown = false;
+        progress->SetRange(100);  // as a finished transfer leaves it
+        progress->SetPosition(100);
+        int range = -1;
         test::WhenReady(form->Widget(), [&] { return progress->Visible() && server.Requests().size() == asked; },
                         [&] {
                             shown = true;
+                            range = progress->ProgBar->maximum();
                             progress->Btn_Cancel->click();
                         });
         preview ? form->ImagePreviewClick(nullptr) : form->ApllyClick(nullptr);
         EXPECT_TRUE(shown) << preview;
+        EXPECT_EQ(range, 0) << "nothing known of the reply yet";
         EXPECT_FALSE(progress->Visible());
         EXPECT_FALSE(form->WallPaper->Busy);
         EXPECT_FALSE(form->Busy);
