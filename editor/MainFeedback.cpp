@@ -46,7 +46,7 @@ void TMainForm::HTTPcWorkEnd(QObject*, TWorkMode)
     // head: its result waits until all of it came.
     const int code = HTTPc->ResponseCode();
     const int line = EditorResultLine(code);
-    if (line >= 0 && code >= 300) StatusBar->SetPanel(1, Msg(line));
+    if (line >= 0 && code / 100 != 2) StatusBar->SetPanel(1, Msg(line));
 }
 
 void TMainForm::TransferDone()

@@ -15,8 +15,6 @@
 #include <QMenu>
 #include <QPixmap>
 
-#include <optional>
-
 namespace velvane {
 
 void TNetConnection::TakeLocalKeys(const TStrings& lines)
@@ -82,7 +80,6 @@ void TNetConnection::Execute()
         TIdHTTP& http;
         const bool& stored;
         const bool& cancelled;
-        std::optional<TTransferProgress>& progress;
         ~Closing()
         {
             try {
@@ -90,7 +87,6 @@ void TNetConnection::Execute()
             } catch (...) {
                 // Nothing may leave a closing part; the flags are reset below.
             }
-            progress.reset();
             f.SetCursor(TCursor::crDefault);
             job.Busy = false;
         }
@@ -119,9 +115,10 @@ void TNetConnection::Execute()
     Busy = true;
     f.SetCursor(TCursor::crHourGlass);
     // A quick download goes unseen; one that takes long shows the progress
-    // box, whose Cancel stops it, the banners' transfers too.
-    std::optional<TTransferProgress> progress(std::in_place, f);
-    Closing closing{*this, f, http, stored, cancelled, progress};
+    // box, whose Cancel stops it, the banners' transfers too (it goes after
+    // the closing part).
+    const TTransferProgress progress(f);
+    Closing closing{*this, f, http, stored, cancelled};
 
     TMemoryStream stream;
     try {

@@ -7,15 +7,17 @@ namespace velvane {
 
 TTransferProgress::TTransferProgress(TMainForm& form) : form_(form)
 {
+    // Until the reply says how long it is, how much will come is not known
+    // (the bar runs to and fro), not what the last transfer left.
+    if (FormProgress) {
+        FormProgress->SetRange(0);
+        FormProgress->SetPosition(0);
+    }
     timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
         if (!FormProgress) return;
         // Its Cancel stops whatever transfer of the job runs now.
         SetDownloadClient(form_.HTTPc);
-        // Nothing may have come yet: how much will is not known (the bar
-        // runs to and fro), not what the last transfer left.
-        FormProgress->SetRange(0);
-        FormProgress->SetPosition(0);
         FormProgress->SetParentWindow(form_.Widget());
         FormProgress->Show();
         shown_ = true;
@@ -25,7 +27,6 @@ TTransferProgress::TTransferProgress(TMainForm& form) : form_(form)
 
 TTransferProgress::~TTransferProgress()
 {
-    timer_.stop();
     if (shown_ && FormProgress) FormProgress->Close();
 }
 

@@ -491,6 +491,20 @@ TEST_F(ApplyTest, TheProgressBoxAndItsCancelComeBeforeTheReply)
         EXPECT_TRUE(dialogs.requests.empty()) << "stopped by the user: nothing more to say";
     }
     EXPECT_FALSE(FileExists(WallPaperFile));
+
+    // Once the reply says how long it is, the bar keeps to it however long
+    // the picture takes.
+    const String body = EncodeJpeg(Picture(64, 64, qRgb(255, 0, 0)));
+    server.Serve("/slow.jpg", {200, "OK", {}, body, test::HttpReply::Kind::Trickle});
+    form->CheckList->clear();
+    AddEntry(server.Url("/slow.jpg"), true);
+    int range = -1;
+    test::WhenReady(form->Widget(), [] { return DownloadStream->Size() >= 10; }, [&] {
+        range = progress->ProgBar->maximum();
+        progress->Btn_Cancel->click();
+    });
+    form->ApllyClick(nullptr);
+    EXPECT_EQ(range, static_cast<int>(body.size()));
     TransferLimits = saved;
     FormProgress = nullptr;
 }

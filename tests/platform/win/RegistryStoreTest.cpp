@@ -9,6 +9,7 @@
 #include "platform/win/WinReg.h"
 #include "tests/support/AsPlainUser.h"
 #include "tests/support/Raises.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/StoredSettings.h"
 #include "tests/support/TempEnv.h"
 
@@ -165,6 +166,8 @@ TEST_F(RegistryStoreTest, AWriteRefusedHalfWayLeavesNothingAndTheNextOneLands)
 // them, and takes them again once the folder can be written.
 TEST_F(RegistryStoreTest, AFolderThatCannotBeWrittenIsReadAndSaysWhy)
 {
+    // A folder name with what SQLite's addresses give a meaning to.
+    test::ScopedEnv config("XDG_CONFIG_HOME", env.Path("as ?#%41 configurações").c_str());
     reg.WriteInteger("cfg_Action", 3);
     reg.CloseKey();
     test::CloseSettingsStore();  // as at the end of a run: no index files beside it
