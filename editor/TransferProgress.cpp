@@ -20,14 +20,14 @@ TTransferProgress::TTransferProgress(TMainForm& form) : form_(form)
         SetDownloadClient(form_.HTTPc);
         FormProgress->SetParentWindow(form_.Widget());
         FormProgress->Show();
-        shown_ = true;
     });
     timer_.start(form_.ProgressDelay);
 }
 
 TTransferProgress::~TTransferProgress()
 {
-    if (shown_ && FormProgress) FormProgress->Close();
+    // Shown by this or when the reply's head came, the box goes now.
+    if (FormProgress) FormProgress->Close();
 }
 
 } // namespace velvane

@@ -15,7 +15,7 @@ class TTransferProgress {
 public:
     // The transfer of the window's client starts now.
     explicit TTransferProgress(TMainForm& form);
-    // It has ended: the box goes, if this showed it.
+    // It has ended: the box goes.
     ~TTransferProgress();
     TTransferProgress(const TTransferProgress&) = delete;
     TTransferProgress& operator=(const TTransferProgress&) = delete;
@@ -23,7 +23,6 @@ public:
 private:
     TMainForm& form_;
     QTimer timer_;
-    bool shown_ = false;
 };
 
 } // namespace velvane

@@ -475,15 +475,19 @@ TEST_F(ApplyTest, TheProgressBoxAndItsCancelComeBeforeTheReply)
         progress->SetRange(100);  // as a finished transfer leaves it
         progress->SetPosition(100);
         int range = -1;
+        progress->SetParentWindow(nullptr);
+        QWidget* over = nullptr;
         test::WhenReady(form->Widget(), [&] { return progress->Visible() && server.Requests().size() == asked; },
                         [&] {
                             shown = true;
                             range = progress->ProgBar->maximum();
+                            over = progress->Widget()->parentWidget();
                             progress->Btn_Cancel->click();
                         });
         preview ? form->ImagePreviewClick(nullptr) : form->ApllyClick(nullptr);
         EXPECT_TRUE(shown) << preview;
         EXPECT_EQ(range, 0) << "nothing known of the reply yet";
+        EXPECT_EQ(over, form->Widget()) << "the box stands over the editor's window";
         EXPECT_FALSE(progress->Visible());
         EXPECT_FALSE(form->WallPaper->Busy);
         EXPECT_FALSE(form->Busy);
