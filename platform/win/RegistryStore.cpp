@@ -2,6 +2,7 @@
 
 #include "platform/rtl/AsciiText.h"
 
+#include "platform/desktop/WallpaperText.h"
 #include "platform/rtl/AppPaths.h"
 #include "platform/win/WinError.h"
 
@@ -11,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -116,24 +116,6 @@ const TableLayout kLayout[] = {
     {"keys", {"path"}, {"path"}},
     {"vals", {"path", "name", "kind", "data"}, {"path", "name"}},
 };
-
-// The file as an SQLite URI, every character that means something there
-// escaped.
-String FileUri(const String& path)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    String uri = "file:";
-    for (const unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            uri += static_cast<char>(c);
-        } else {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
-        }
-    }
-    return uri;
-}
 
 String Listed(const std::vector<String>& names)
 {
@@ -325,6 +307,8 @@ bool RegistryStore::OpenToRead()
     // the file is read as it stands: a program that closes the store puts
     // all it wrote into the file itself.
     for (const char* mode : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        // "file://" and the absolute path: SQLite's URI, every character
+        // that means something there escaped.
         const String uri = FileUri(fileName_) + mode;
         if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                             nullptr) == SQLITE_OK &&
