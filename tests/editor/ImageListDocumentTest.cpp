@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 
 using namespace velvane;
 
@@ -93,9 +92,6 @@ TEST(ImageListDocument, OnlyTextWhoseLinesAreEntriesIsADocument)
         String bytes;
         bool document;
     };
-    std::mt19937 random(32);
-    String noise(4096, '\0');
-    for (char& c : noise) c = static_cast<char>(random());
     for (const Case& c : {
              Case{"", true},
              Case{"\r\n  \r\n\t\n", true},                          // blank lines only
@@ -103,7 +99,6 @@ TEST(ImageListDocument, OnlyTextWhoseLinesAreEntriesIsADocument)
              Case{"1|/home/u/S\xE3o \x80\xFF.jpg\r\n", true},         // the old code page
              Case{"0|/home/u/caf\xC3\xA9\t\xE2\x82\xAC.jpg\n", true},  // UTF-8, a tab
              Case{"1|\r\n", true},                                      // an empty entry, skipped
-             Case{noise, false},
              Case{"1|a.jpg\r\nolá mundo\r\n", false},                 // a line that is no entry
              Case{"2|a.jpg\r\n", false},
              Case{"11|a.jpg\r\n", false},

@@ -123,23 +123,21 @@ TEST(EditorUnderWindowManager, TheWindowComesBackAsItWasLeft)
     stored.WriteString("cfg_FileInUse", env.Path("viagem.vnx"));
 
     const QRect left(60, 80, 1100, 750);
-    const auto shown = [](TMainForm* form) {
-        return test::ProcessEventsUntil([form] { return form->Widget()->windowHandle() &&
-                                                        form->Widget()->windowHandle()->isExposed(); });
-    };
     TMainForm* form = Application->CreateForm<TMainForm>();
+    // Looked at once the window manager has put it on the screen.
+    const auto placed = [&](auto where) {
+        return test::ProcessEventsUntil([&] { return form->Widget()->windowHandle()->isExposed() && where(); },
+                                        std::chrono::seconds(10));
+    };
     form->Show();
-    ASSERT_TRUE(shown(form));
-    EXPECT_TRUE(test::ProcessEventsUntil([&] { return form->Widget()->geometry() == left; }, std::chrono::seconds(10)))
-        << "at " << form->Widget()->geometry().x() << "," << form->Widget()->geometry().y() << " "
-        << form->Widget()->geometry().width() << "x" << form->Widget()->geometry().height();
+    EXPECT_TRUE(placed([&] { return form->Widget()->geometry() == left; }));
     EXPECT_EQ(form->WindowState(), TWindowState::wsNormal);
     ASSERT_TRUE(test::ProcessEventsUntil([form] { return QApplication::activeWindow() == form->Widget(); }));
     EXPECT_EQ(form->Notebook->currentIndex(), 1);
     EXPECT_EQ(QApplication::focusWidget(), form->CheckList);
 
     form->SetWindowState(TWindowState::wsMaximized);
-    ASSERT_TRUE(test::ProcessEventsUntil([&] { return form->Widget()->width() > 1100; }));
+    ASSERT_TRUE(placed([&] { return form->Widget()->width() > 1100; }));
     form->UpdateWinRegistry(nullptr);
     EXPECT_EQ(stored.ReadInteger("App_WindowState"), 2);
     EXPECT_EQ(stored.ReadInteger("App_Width"), 1100) << "the size it is restored to";
@@ -147,11 +145,10 @@ TEST(EditorUnderWindowManager, TheWindowComesBackAsItWasLeft)
 
     form = Application->CreateForm<TMainForm>();
     form->Show();
-    ASSERT_TRUE(shown(form));
-    EXPECT_TRUE(test::ProcessEventsUntil([&] { return form->Widget()->width() > 1100; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(placed([&] { return form->Widget()->width() > 1100; }));
     EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
     form->SetWindowState(TWindowState::wsNormal);
-    EXPECT_TRUE(test::ProcessEventsUntil([&] { return form->Widget()->geometry() == left; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(placed([&] { return form->Widget()->geometry() == left; }));
     delete form;
     TMainForm::WatchConnection = true;
 }
