@@ -21,6 +21,8 @@
 #include "platform/win/WinError.h"
 #include "settings/WinRegistry.h"
 
+#include <QGuiApplication>
+
 #include <exception>
 #include <optional>
 
@@ -78,8 +80,9 @@ void TMainForm::ReadSettingsLines()
     std::optional<Variant> top = read(0), left = read(1), width = read(2), height = read(3);
     if (top && left && width && height && width->AsInteger() > 0 && height->AsInteger() > 0) {
         SetBounds(left->AsInteger(), top->AsInteger(), width->AsInteger(), height->AsInteger());
-        // The window comes back where it was left, not centred.
-        Position = TPosition::poDesigned;
+        // The window comes back where it was left, not centred, while a
+        // screen still shows that place.
+        if (QGuiApplication::screenAt(Widget()->geometry().center())) Position = TPosition::poDesigned;
     }
     std::optional<Variant> state = read(4);
     FileSet->setVisible(boolean(5));

@@ -447,6 +447,7 @@ TEST_F(MainFormTest, ADocumentWhoseNameHoldsABarIsReopened)
     EXPECT_EQ(Entries(), (std::vector<String>{"+/home/u/a.jpg", "-www.example.com/b.jpg"}));
     EXPECT_EQ(form->Caption(), "Velvane 2.0 [" + path + "]");
     EXPECT_EQ(form->Notebook->currentIndex(), 1) << "the reopened list is in front";
+    EXPECT_EQ(form->Position, TPosition::poDesigned) << "where it was left";
 
     // A midnight change is written without a time and reads back the same.
     form->RecordApplied(EncodeDate(2026, 12, 9), -1, {});
@@ -489,7 +490,10 @@ TEST_F(MainFormTest, AStartUpStepThatFailsDoesNotStopTheOthers)
     Stored().WriteString("cfg_FileInUse", env.Path("gone.vnx"));
     Stored().WriteInteger("cfg_Priority", 1);
     Stored().WriteInteger("App_WindowState", 5);  // not a state: the stored one stays
+    for (const char* name : {"App_Left", "App_Top"}) Stored().WriteInteger(name, 90000);  // no screen shows it
+    for (const char* name : {"App_Width", "App_Height"}) Stored().WriteInteger(name, 500);
     Start();
+    EXPECT_EQ(form->Position, TPosition::poScreenCenter);
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_THAT(dialogs.requests[0].text, HasSubstr("Erro Nº 2 | Não foi possível abrir o arquivo"));
     EXPECT_THAT(dialogs.requests[0].text, HasSubstr("gone.vnx"));
