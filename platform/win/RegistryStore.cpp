@@ -356,7 +356,10 @@ void RegistryStore::Open()
             if (!notWritable_) Fail(rc, TErrorText::StoreCannotOpen);
             const ERegistryStoreError failure = Failure(rc, TErrorText::StoreCannotOpen);
             Close();
-            if (!OpenToRead()) throw failure;
+            if (!OpenToRead()) {
+                notWritable_.reset();
+                throw failure;
+            }
             reopen_ = false;
             rc = SQLITE_OK;
         }
