@@ -202,4 +202,18 @@ TEST_F(RegistryStoreTest, AFolderThatCannotBeWrittenIsReadAndSaysWhy)
         }
         test::CloseSettingsStore();
     }
+
+    // With no file to read either, the store cannot be opened, and says so.
+    std::filesystem::remove(file);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    test::AsPlainUser user;
+    RegistryStore store(file);
+    try {
+        store.ReadValue("HKEY_CURRENT_USER\\Software\\Velvane", "cfg_Action");
+        ADD_FAILURE() << "read from no file";
+    } catch (const ERegistryStoreError& e) {
+        EXPECT_EQ(e.Code, ERROR_CANTOPEN) << e.Message();
+    }
+    EXPECT_FALSE(store.WhyReadOnly());
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
