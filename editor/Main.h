@@ -119,7 +119,9 @@ public:
 
     // Documents.
     void SaveImageList(const String& path);
-    void LoadImageList(const String& path);
+    // False, after a box that says so, when the file is no document: the
+    // list stays as it was.
+    bool LoadImageList(const String& path);
     String DocumentCaption() const;
     void NovoClick(QObject* sender);
     void AbrirClick(QObject* sender);
@@ -179,6 +181,16 @@ public:
     void HTTPcWorkBegin(QObject* sender, TWorkMode mode, std::int64_t countMax);
     void HTTPcWork(QObject* sender, TWorkMode mode, std::int64_t count);
     void HTTPcWorkEnd(QObject* sender, TWorkMode mode);
+    // A picture's transfer came whole: its reply's text (only then: one that
+    // breaks off is no success).
+    void TransferDone();
+    // A picture's transfer failed: the reply's own text when the server
+    // answered with an error it has one for; otherwise line 8, and a box
+    // saying why, unless the user stopped it.
+    void TransferFailed(const EIdException& e);
+    // Milliseconds a transfer runs unseen before the progress box (and its
+    // Cancel) shows.
+    int ProgressDelay = 2000;
 
     // Settings file and themes.
     void SetMenuThemes();
@@ -209,12 +221,14 @@ private:
     // Runs one start-up or close step; an error goes to the error handler
     // and the next step still runs.
     void Guarded(const std::function<void()>& step);
-    // Asks line 20 about a modified document: false when the user cancels
-    // (or chose to save and the save did not happen).
-    bool QuerySaveChanges();
+    // Asks the line about a modified document: Sim saves it, Não leaves
+    // the changes to the caller, Cancelar keeps everything as it is. False
+    // when the user cancels (or chose to save and the save did not happen).
+    bool QuerySaveChanges(int line);
     void DeleteSelectedEntry();
+    void SaveSettingsAtClose();
     // Closes the document, offering to save it first; false when the user
-    // wanted it saved and the save did not happen.
+    // cancelled, or wanted it saved and the save did not happen.
     bool CloseDocument();
 
     // Which of the lines the agent writes too (the current picture, its row,

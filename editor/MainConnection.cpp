@@ -19,8 +19,10 @@ void TMainForm::DialUpActiveConnection(int handle) { connection_->DialUpActiveCo
 
 void TMainForm::UpDateStatusBar()
 {
+    // The activity panel is left alone: the connection watch comes by every
+    // few seconds, and what the last job said (often the only word of a
+    // failure) stays until the user's next action or the next job.
     StatusBar->SetPanel(0, Msg(Online ? 3 : 6));
-    StatusBar->SetPanel(1, String());
 }
 
 void TMainForm::StatusBarClick(QObject*) { StatusBar->SetPanel(1, String()); }

@@ -6,6 +6,7 @@
 #include "editor/ImageListDocument.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/FileDialogs.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/LegacyText.h"
 
@@ -84,7 +85,7 @@ QListWidgetItem* TMainForm::AddEntry(const String& entry, bool checked)
 bool TMainForm::EntryFits(const String& entry)
 {
     if (FitsImageList(entry)) return true;
-    MessageDlg(kEntryWithLineBreak, TMsgDlgType::mtInformation, mbOK);
+    MessageDlg(Msg(79), TMsgDlgType::mtInformation, mbOK);
     return false;
 }
 
@@ -95,15 +96,22 @@ void TMainForm::SaveImageList(const String& path)
     for (int i = 0; i < CheckList->count(); ++i) {
         QListWidgetItem* item = CheckList->item(i);
         entries.push_back({EntryText(item), item->checkState() == Qt::Checked});
+        if (!FitsImageList(entries.back().Text)) throw EWriteError(Msg(79));
     }
     WriteImageList(path, entries);
 }
 
-void TMainForm::LoadImageList(const String& path)
+bool TMainForm::LoadImageList(const String& path)
 {
+    // Read first: a file that cannot be read, or is no document, leaves the
+    // list as it was.
+    const String bytes = ReadFileBytes(path);
+    if (!IsImageListDocument(bytes)) {
+        MessageDlg(Format(Msg(80), {path}), TMsgDlgType::mtError, mbOK);
+        return false;
+    }
     Notebook->setCurrentIndex(0);
-    // Read first: a file that cannot be read leaves the list as it was.
-    std::vector<TImageEntry> entries = ReadImageList(path);
+    std::vector<TImageEntry> entries = ParseImageList(bytes);
     std::vector<QListWidgetItem*> items;
     items.reserve(entries.size());
     for (const TImageEntry& entry : entries) items.push_back(NewEntryItem(entry.Text, entry.Checked));
@@ -114,6 +122,7 @@ void TMainForm::LoadImageList(const String& path)
     CheckList->clear();
     for (QListWidgetItem* item : items) CheckList->addItem(item);
     CheckList->setUpdatesEnabled(true);
+    return true;
 }
 
 String TMainForm::DocumentCaption() const { return Format(Msg(5), {Cfg.cfg_FileInUse}); }
@@ -126,17 +135,11 @@ void TMainForm::NovoClick(QObject*)
 
 void TMainForm::AbrirClick(QObject*)
 {
-    if (Modified) {
-        if (!Cfg.cfg_FileInUse.empty()) {
-            SalvarComoClick(nullptr);
-        } else if (!QuerySaveChanges()) {
-            // Changes of an unnamed document are offered for saving, not dropped.
-            return;
-        }
-    }
-    changesDropped_ = false;
+    // The changes are offered for saving (where the document already is,
+    // when it has a name) before another document takes its place.
+    if (Modified && !QuerySaveChanges(16)) return;
     if (!OpenDlg->Execute() || OpenDlg->FileName.empty()) return;
-    LoadImageList(OpenDlg->FileName);
+    if (!LoadImageList(OpenDlg->FileName)) return;
     Modified = false;
     Cfg.cfg_FileInUse = OpenDlg->FileName;
     SetCaption(DocumentCaption());
@@ -166,12 +169,7 @@ void TMainForm::FecharClick(QObject*) { CloseDocument(); }
 
 bool TMainForm::CloseDocument()
 {
-    if (Modified && MessageDlg(Msg(16), TMsgDlgType::mtConfirmation, mbOKCancel) == mrOk) {
-        SalvarClick(nullptr);
-        // The user asked to keep the changes: a save that did not happen
-        // (its dialog cancelled) keeps the document too.
-        if (Modified) return false;
-    }
+    if (Modified && !QuerySaveChanges(16)) return false;
     QSignalBlocker quiet(CheckList);
     CheckList->clear();
     Cfg.cfg_FileInUse.clear();

@@ -7,6 +7,7 @@
 #include "editor/NetConnection.h"
 #include "editor/WallPaper.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/net/HTTPClient.h"
 #include "settings/HttpResultTexts.h"
 
@@ -41,8 +42,33 @@ void TMainForm::HTTPcWorkEnd(QObject*, TWorkMode)
 {
     if (FormProgress) FormProgress->Close();
     ApplyCursor(CheckList, TCursor::crDefault);
-    int line = EditorResultLine(HTTPc->ResponseCode());
+    // An error reply is told now. A good one can still break off after its
+    // head: its result waits until all of it came.
+    const int code = HTTPc->ResponseCode();
+    const int line = EditorResultLine(code);
+    if (line >= 0 && code / 100 != 2) StatusBar->SetPanel(1, Msg(line));
+}
+
+void TMainForm::TransferDone()
+{
+    const int line = EditorResultLine(HTTPc->ResponseCode());
     if (line >= 0) StatusBar->SetPanel(1, Msg(line));
+}
+
+void TMainForm::TransferFailed(const EIdException& e)
+{
+    if (dynamic_cast<const EIdConnClosedGracefully*>(&e)) {
+        StatusBar->SetPanel(1, Msg(81));
+        return;
+    }
+    if (const auto* reply = dynamic_cast<const EIdHTTPProtocolException*>(&e)) {
+        if (const int line = EditorResultLine(reply->ReplyErrorCode); line >= 0) {
+            StatusBar->SetPanel(1, Msg(line));
+            return;
+        }
+    }
+    StatusBar->SetPanel(1, Msg(8));
+    MessageDlg(Msg(8) + "\r\r" + e.Message(), TMsgDlgType::mtError, mbOK);
 }
 
 } // namespace velvane

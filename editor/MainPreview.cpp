@@ -5,6 +5,7 @@
 #include "editor/FileSet.h"
 #include "editor/ImagePic.h"
 #include "editor/NetConnection.h"
+#include "editor/TransferProgress.h"
 #include "editor/WallPaper.h"
 #include "browser/WebBrowser.h"
 #include "platform/graphics/Graphics.h"
@@ -77,12 +78,14 @@ void TMainForm::Frame_FileSet1FileListDblClick(QObject* sender)
         }
         String downloaded;
         try {
+            TTransferProgress progress(*this);
             downloaded = DownloadToTempFile(*HTTPc, WebAddress(path), *DownloadStream);
             HTTPc->Disconnect();
-        } catch (const EIdException&) {
+            TransferDone();
+        } catch (const EIdException& e) {
             HTTPc->Disconnect();
             PreviewError = Msg(8);
-            StatusBar->SetPanel(1, PreviewError);
+            TransferFailed(e);
             return;
         } catch (const EStreamError& e) {
             // Not a failed download: the file to keep it in could not be

@@ -16,8 +16,12 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/ErrorTexts.h"
+#include "platform/win/RegistryStore.h"
 #include "platform/win/WinError.h"
 #include "settings/WinRegistry.h"
+
+#include <QGuiApplication>
 
 #include <exception>
 #include <optional>
@@ -47,6 +51,10 @@ void TMainForm::UpdateSetings()
     // All 22 as one moment of the store holds them, never half of a save.
     WinRegistry->Together([this] { ReadSettingsLines(); });
     sharedChanged_.reset();
+    // Settings that could be read but will not be saved: said now, not
+    // when the window closes and the session's changes are lost.
+    if (const auto why = RegistryStore::ForCurrentUser()->WhyReadOnly())
+        MessageDlg(Format(Msg(82), {why->Path, ErrnoText(why->Errno)}), TMsgDlgType::mtWarning, mbOK);
 }
 
 void TMainForm::ReadSettingsLines()
@@ -70,8 +78,12 @@ void TMainForm::ReadSettingsLines()
     auto text = [&](int index) { return read(index).value_or(Variant()).AsString(); };
 
     std::optional<Variant> top = read(0), left = read(1), width = read(2), height = read(3);
-    if (top && left && width && height && width->AsInteger() > 0 && height->AsInteger() > 0)
+    if (top && left && width && height && width->AsInteger() > 0 && height->AsInteger() > 0) {
         SetBounds(left->AsInteger(), top->AsInteger(), width->AsInteger(), height->AsInteger());
+        // The window comes back where it was left, not centred, while a
+        // screen still shows that place.
+        if (QGuiApplication::screenAt(Widget()->geometry().center())) Position = TPosition::poDesigned;
+    }
     std::optional<Variant> state = read(4);
     FileSet->setVisible(boolean(5));
 
@@ -108,11 +120,14 @@ void TMainForm::UpdateWinRegistry(QObject*)
 {
     std::exception_ptr failure;
     try {
+        // A maximized or minimized window is kept at the place and size it
+        // goes back to when restored.
+        const QRect normal = Widget()->normalGeometry();
         const String values[22] = {
-            IntToStr(Top()),
-            IntToStr(Left()),
-            IntToStr(Width()),
-            IntToStr(Height()),
+            IntToStr(normal.y()),
+            IntToStr(normal.x()),
+            IntToStr(normal.width()),
+            IntToStr(normal.height()),
             IntToStr(StateOrdinal(WindowState())),
             BoolText(!FileSet->isHidden()),
             IntToStr(Cfg.cfg_Action),

@@ -1,7 +1,7 @@
 #include "editor/NetConnection.h"
 
-#include "dialogs/Unt_Progress.h"
 #include "editor/Main.h"
+#include "editor/TransferProgress.h"
 #include "editor/WallPaper.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/rtl/AppPaths.h"
@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
-#include <QTimer>
 
 namespace velvane {
 
@@ -51,16 +50,6 @@ bool TNetConnection::FetchPicture(const String& url, const String& file, bool sh
     return true;
 }
 
-void TNetConnection::ShowProgress()
-{
-    if (!Busy || !FormProgress) return;
-    // Its Cancel stops whatever transfer of the download runs now.
-    SetDownloadClient(form_->HTTPc);
-    FormProgress->SetParentWindow(form_->Widget());
-    FormProgress->Show();
-    progressShown_ = true;
-}
-
 void TNetConnection::Execute()
 {
     TMainForm& f = *form_;
@@ -85,16 +74,14 @@ void TNetConnection::Execute()
 
     TIdHTTP& http = *f.HTTPc;
     bool downloaded = false;
-    bool failed = false;
+    bool stored = false;
     bool cancelled = false;
     struct Closing {
         TNetConnection& job;
         TMainForm& f;
         TIdHTTP& http;
-        const bool& downloaded;
-        const bool& failed;
+        const bool& stored;
         const bool& cancelled;
-        QTimer& progress;
         ~Closing()
         {
             try {
@@ -102,9 +89,6 @@ void TNetConnection::Execute()
             } catch (...) {
                 // Nothing may leave a closing part; the flags are reset below.
             }
-            progress.stop();
-            if (job.progressShown_ && FormProgress) FormProgress->Close();
-            job.progressShown_ = false;
             f.SetCursor(TCursor::crDefault);
             job.Busy = false;
         }
@@ -121,9 +105,11 @@ void TNetConnection::Execute()
                 job.SettingsLoaded = true;
             if (job.SettingsLoaded) f.OpenSettingsAddress(job.HomeUrl);
             // The banners' transfers wrote their own results: the download's
-            // outcome is the last word, and a failed one never reads as updated.
-            if (downloaded && job.SettingsLoaded) f.StatusBar->SetPanel(1, f.Msg(1));
-            else if (failed) f.StatusBar->SetPanel(1, f.Msg(73));
+            // outcome is the last word. The settings are updated once their
+            // file is stored; a failed download, or one that could not be
+            // kept, never reads as updated.
+            if (stored && job.SettingsLoaded) f.StatusBar->SetPanel(1, f.Msg(1));
+            else if (!stored) f.StatusBar->SetPanel(1, f.Msg(73));
         }
     };
 
@@ -131,12 +117,10 @@ void TNetConnection::Execute()
     Busy = true;
     f.SetCursor(TCursor::crHourGlass);
     // A quick download goes unseen; one that takes long shows the progress
-    // box, whose Cancel stops it (a server may accept and never answer).
-    QTimer progress;
-    progress.setSingleShot(true);
-    QObject::connect(&progress, &QTimer::timeout, [this] { ShowProgress(); });
-    progress.start(ProgressDelay);
-    Closing closing{*this, f, http, downloaded, failed, cancelled, progress};
+    // box, whose Cancel stops it, the banners' transfers too (it goes after
+    // the closing part).
+    const TTransferProgress progress(f);
+    Closing closing{*this, f, http, stored, cancelled};
 
     TMemoryStream stream;
     try {
@@ -146,20 +130,16 @@ void TNetConnection::Execute()
         http.Get(NetFile, stream);
         downloaded = true;
     } catch (const EIdConnClosedGracefully&) {
-        failed = cancelled = true;
+        cancelled = true;
     } catch (const Exception&) {
-        failed = true;
+        // Told as the download ends: nothing was stored.
     }
     // Only a whole reply that is the publisher's file is read: a cut one
     // could hold half a file, and an error page is none of ours.
     if (!downloaded) return;
     const std::string_view reply(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
     SetSettingsText(list, reply);
-    if (!IsGenuineSettingsFile(list)) {
-        downloaded = false;
-        failed = true;
-        return;
-    }
+    if (!IsGenuineSettingsFile(list)) return;
 
     String themes;
     bool themesFound = false;
@@ -176,6 +156,7 @@ void TNetConnection::Execute()
     if (f.Themes->Count() > 0) f.SetMenuThemes();
     // The publisher's file is kept as it came, byte for byte.
     AtomicWriteFile(GetAppFilePath() + "kestrin.net", reply);
+    stored = true;
 }
 
 } // namespace velvane

@@ -2,6 +2,7 @@
 
 #include "editor/Main.h"
 #include "editor/NetConnection.h"
+#include "editor/TransferProgress.h"
 #include "platform/forms/Dialogs.h"
 #include "browser/WebBrowser.h"
 #include "platform/graphics/Graphics.h"
@@ -59,12 +60,14 @@ void TWallPaper::Execute()
         if (!Online && MessageDlg(f.Msg(4), TMsgDlgType::mtInformation, mbOK) == mrOk) return;
         String downloaded;
         try {
+            TTransferProgress progress(f);
             downloaded = DownloadToTempFile(*f.HTTPc, WebAddress(entry), *DownloadStream);
-        } catch (const EIdException&) {
-            // The download's own feedback has told the user.
+            f.TransferDone();
+        } catch (const EIdException& e) {
             f.HTTPc->Disconnect();
             DownloadStream->Clear();
             DownloadStream->SetPosition(0);
+            f.TransferFailed(e);
             return;
         } catch (const EStreamError& e) {
             // The picture came, its file could not be kept: that is the

@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include <utility>
+
 namespace velvane {
 
 std::function<void()> TForm::OnMainFormClosed;
@@ -126,6 +128,7 @@ void TForm::SetBounds(int left, int top, int width, int height)
 TWindowState TForm::WindowState() const
 {
     if (!widget_) return TWindowState::wsNormal;
+    if (unshownState_ && !widget_->isVisible()) return *unshownState_;
     const Qt::WindowStates state = widget_->windowState();
     if (state & Qt::WindowMinimized) return TWindowState::wsMinimized;
     if (state & Qt::WindowMaximized) return TWindowState::wsMaximized;
@@ -135,6 +138,14 @@ TWindowState TForm::WindowState() const
 void TForm::SetWindowState(TWindowState state)
 {
     if (!widget_) return;
+    // Before its first show a window only keeps the state. Handing it to Qt
+    // makes the native window, and one made maximized comes up maximized
+    // under a window manager whatever state it is given before it maps.
+    if (!shownOnce_ && !widget_->isVisible()) {
+        unshownState_ = state;
+        return;
+    }
+    unshownState_.reset();
     Qt::WindowStates s = widget_->windowState();
     switch (state) {
     case TWindowState::wsNormal: s &= ~(Qt::WindowMinimized | Qt::WindowMaximized); break;
@@ -167,6 +178,8 @@ void TForm::Show()
                                      area.y() + (area.height() - size.height()) / 2, size.width(), size.height());
             }
         }
+        if (const std::optional<TWindowState> state = std::exchange(unshownState_, std::nullopt))
+            SetWindowState(*state);
     }
     widget_->show();
     widget_->raise();

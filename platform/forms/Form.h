@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace velvane {
 
@@ -108,6 +109,8 @@ private:
     WNDPROC procedure_ = nullptr;
     TCursor cursor_ = TCursor::crDefault;
     bool shownOnce_ = false;
+    // The state asked for before the first show, applied by it.
+    std::optional<TWindowState> unshownState_;
     // Set once destruction begins: messages then take the default path, so
     // no handler of a half-destroyed form runs.
     bool dying_ = false;

@@ -190,7 +190,10 @@ bool MakePrivateFolder(const String& folder)
         errno = S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode) ? EACCES : ENOTDIR;
         return false;
     }
-    return (st.st_mode & 07777) == 0700 || ::chmod(path.c_str(), 0700) == 0;
+    // Others lose what they had; the owner keeps what the owner chose (a
+    // folder made read-only stays read-only).
+    const mode_t mine = st.st_mode & 0700;
+    return (st.st_mode & 07777) == mine || ::chmod(path.c_str(), mine) == 0;
 }
 
 String ExtractFilePath(const String& path)

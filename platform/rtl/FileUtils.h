@@ -16,7 +16,8 @@ bool DeleteFile(const String& path);
 // Creates the folder and its parents; true when it exists afterwards.
 bool ForceDirectories(const String& path);
 // Makes the folder, and any missing one above it, this user's alone: 0700
-// whatever the umask; one of this user's that exists is made 0700 again.
+// whatever the umask; one of this user's that exists loses what it gives
+// its group and others, and keeps what it gives its owner.
 // False (errno set) when it cannot be had, or is a link, not a folder or
 // another user's.
 bool MakePrivateFolder(const String& folder);

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/AsciiText.h"
 
+#include "platform/desktop/WallpaperText.h"
 #include "platform/rtl/AppPaths.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/win/WinError.h"
@@ -11,7 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -190,7 +195,8 @@ void KeepPrivate(const String& file)
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (*suffix ? 0 : O_CREAT), 0600);
         if (fd < 0) continue;
         struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0600) ::fchmod(fd, 0600);
+        // Others lose what they had; a file the owner made read-only stays so.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07077) != 0) ::fchmod(fd, st.st_mode & 0700);
         ::close(fd);
     }
 }
@@ -292,14 +298,54 @@ String RegistryStore::Reason(int rc) const
     return reason;
 }
 
-void RegistryStore::Fail(int rc, TErrorText what)
+ERegistryStoreError RegistryStore::Failure(int rc, TErrorText what) const
 {
     const DWORD code = CodeFor(rc);
-    const String message = ErrorText(code == ERROR_BADDB ? TErrorText::StoreDamaged : what, {fileName_, Reason(rc)});
+    return ERegistryStoreError(
+        ErrorText(code == ERROR_BADDB ? TErrorText::StoreDamaged : what, {fileName_, Reason(rc)}), code);
+}
+
+void RegistryStore::Fail(int rc, TErrorText what)
+{
+    ERegistryStoreError failure = Failure(rc, what);
     // A damaged or unopenable file is tried afresh on the next call (not
-    // closed here: a statement in use is still to be reset).
-    if (code == ERROR_BADDB || code == ERROR_CANTOPEN) reopen_ = true;
-    throw ERegistryStoreError(message, code);
+    // closed here: a statement in use is still to be reset); so is one
+    // opened only to be read, which may take writes again by then.
+    if (failure.Code == ERROR_BADDB || failure.Code == ERROR_CANTOPEN || notWritable_) reopen_ = true;
+    throw failure;
+}
+
+std::optional<RegistryStore::NotWritable> RegistryStore::WhyNotWritable() const
+{
+    // Asked as this thread is: as the user, without rights it lacks.
+    const String folder = std::filesystem::path(fileName_).parent_path().string();
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) return NotWritable{folder, errno};
+    if (faccessat(AT_FDCWD, fileName_.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        return NotWritable{fileName_, errno};
+    return std::nullopt;
+}
+
+bool RegistryStore::OpenToRead()
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fileName_, ec)) return false;
+    // WAL keeps an index in a file beside the store. Where none can be made
+    // the file is read as it stands: a program that closes the store puts
+    // all it wrote into the file itself.
+    for (const char* mode : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        // "file://" and the absolute path: SQLite's URI, every character
+        // that means something there escaped.
+        const String uri = FileUri(fileName_) + mode;
+        if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                            nullptr) == SQLITE_OK &&
+            sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db_, 5000);
+            sqlite3_extended_result_codes(db_, 1);
+            return true;
+        }
+        Close();
+    }
+    return false;
 }
 
 void RegistryStore::Open()
@@ -326,18 +372,31 @@ void RegistryStore::Open()
                               " kind INTEGER, data BLOB, PRIMARY KEY(path, name))",
                               nullptr, nullptr, nullptr);
         }
+        bool locked = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+        if (rc != SQLITE_OK && (!locked || std::chrono::steady_clock::now() > deadline)) {
+            reopen_ = true;  // whatever went wrong, the next call starts afresh
+            // A folder or file this user may not write: the settings are
+            // still read, and the store says why it takes no writes.
+            notWritable_ = WhyNotWritable();
+            if (!notWritable_) Fail(rc, TErrorText::StoreCannotOpen);
+            const ERegistryStoreError failure = Failure(rc, TErrorText::StoreCannotOpen);
+            Close();
+            if (!OpenToRead()) {
+                notWritable_.reset();
+                throw failure;
+            }
+            reopen_ = false;
+            rc = SQLITE_OK;
+        }
         if (rc == SQLITE_OK) {
             // Another program's file, or an old layout, would otherwise fail
             // every later call with a riddle; a damaged tree of rows can take
             // a write and not give it back.
             if (const String fault = LayoutFault(); !fault.empty()) FailDamaged(fault);
             if (const String fault = IntegrityFault(); !fault.empty()) FailDamaged(fault);
+            if (!sqlite3_db_readonly(db_, "main")) notWritable_.reset();
+            else if (!notWritable_) notWritable_ = WhyNotWritable();
             return;
-        }
-        bool locked = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
-        if (!locked || std::chrono::steady_clock::now() > deadline) {
-            reopen_ = true;  // whatever went wrong, the next call starts afresh
-            Fail(rc, TErrorText::StoreCannotOpen);
         }
         Close();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

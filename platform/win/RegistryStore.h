@@ -104,6 +104,20 @@ public:
 
     const String& FileName() const { return fileName_; }
 
+    // Why the store, opened, takes no writes: the folder or file this user
+    // may not write and the system's reason (an errno value). Its settings
+    // are still read then; writes fail, and each failure has the next call
+    // try to open the file for writing again.
+    struct NotWritable {
+        String Path;
+        int Errno = 0;
+    };
+    std::optional<NotWritable> WhyReadOnly()
+    {
+        std::lock_guard lock(mutex_);
+        return notWritable_;
+    }
+
     // Every call below raises ERegistryStoreError when the file cannot be
     // used; the file is opened on first use and again after a failure.
     bool KeyExists(const String& path);
@@ -126,7 +140,11 @@ private:
     class Statement;
     void Open();
     void Close();
+    ERegistryStoreError Failure(int rc, TErrorText what) const;
     [[noreturn]] void Fail(int rc, TErrorText what);
+    std::optional<NotWritable> WhyNotWritable() const;
+    // Opens the file only to read it; false when it cannot be.
+    bool OpenToRead();
     [[noreturn]] void FailDamaged(const String& why);
     [[noreturn]] void DamagedValue(const String& path, const String& name, const String& why) const;
     // Why the file's tables are not laid out as this store keeps them, or "".
@@ -157,6 +175,7 @@ private:
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
     bool reopen_ = false;
+    std::optional<NotWritable> notWritable_;
     std::vector<sqlite3_stmt*> statements_;
     std::unordered_set<String> knownKeys_;  // folded paths of keys known to exist
 };

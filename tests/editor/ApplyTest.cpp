@@ -1,6 +1,7 @@
 // The apply job and the preview, against pictures on disk and on a local
 // HTTP server, with the desktop's calls recorded instead of made.
 
+#include "dialogs/Unt_Progress.h"
 #include "editor/FileSet.h"
 #include "editor/ImageListDocument.h"
 #include "editor/ImagePic.h"
@@ -17,6 +18,7 @@
 #include "platform/win/Registry.h"
 #include "platform/win/WinUser.h"
 #include "settings/PictureToWallpaper.h"
+#include "settings/TransferLimits.h"
 #include "tests/support/Locales.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -39,6 +41,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QTimer>
 
 #include <filesystem>
@@ -249,21 +252,42 @@ TEST_F(ApplyTest, PicturesThatCannotBeHadLeaveEverythingAsItWas)
     const TConfig cfg = form->Cfg;
     desktop.log.clear();
 
-    // A download that fails, breaks off or is stopped is silent.
+    // A download that fails is told as one: by the reply's own text when the
+    // server refused it, by message 8 and a box saying why when it broke off
+    // (a reply of 200 that stops coming is no success), and as stopped when
+    // the user stopped it.
     form->CheckList->clear();
     String body = EncodeJpeg(Picture(64, 64, qRgb(255, 0, 0)));
     server.Serve("/cut.jpg", {200, "OK", {}, body, test::HttpReply::Kind::CutHalfway});
     server.Serve("/slow.jpg", {200, "OK", {}, body, test::HttpReply::Kind::Trickle});
-    for (const char* target : {"/missing.jpg", "/cut.jpg", "/slow.jpg"}) {
-        form->Nav_Url->setEditText(QString::fromStdString(server.Url(target)));
-        // The slow one is stopped by a disconnect while the job waits for its
-        // bytes, as the progress box's Cancel does.
-        if (target == std::string("/slow.jpg"))
+    server.Serve("/stopped.jpg", {200, "OK", {}, body, test::HttpReply::Kind::Trickle});
+    form->HTTPc->ReadTimeout = 300;  // the slow one trickles too slowly ever to end
+    struct Case {
+        const char* target;
+        int status;      // the line the status bar shows
+        const char* why;  // in the box, or none
+    };
+    for (const Case& c : {Case{"/missing.jpg", 31, nullptr}, Case{"/cut.jpg", 8, "10054"},
+                          Case{"/slow.jpg", 8, "10060"}, Case{"/stopped.jpg", 81, nullptr}}) {
+        dialogs.requests.clear();
+        form->Nav_Url->setEditText(QString::fromStdString(server.Url(c.target)));
+        // Stopped by a disconnect while the job waits for its bytes, as the
+        // progress box's Cancel does.
+        if (c.status == 81)
             test::WhenReady(form->Widget(), [] { return DownloadStream->Size() > 0; },
                             [this] { form->HTTPc->Disconnect(); });
         form->ApllyClick(nullptr);
+        EXPECT_EQ(form->StatusBar->Panel(1), form->Msg(c.status)) << c.target;
+        if (!c.why) {
+            EXPECT_TRUE(dialogs.requests.empty()) << c.target;
+            continue;
+        }
+        ASSERT_EQ(dialogs.requests.size(), 1u) << c.target;
+        EXPECT_EQ(dialogs.requests[0].type, TMsgDlgType::mtError);
+        EXPECT_THAT(dialogs.requests[0].text, testing::StartsWith(form->Msg(8) + "\r\r")) << c.target;
+        EXPECT_THAT(dialogs.requests[0].text, HasSubstr(c.why)) << c.target;
     }
-    EXPECT_TRUE(dialogs.requests.empty());
+    dialogs.requests.clear();
     EXPECT_EQ(DownloadStream->Size(), 0);
 
     // A missing file, a truncated picture, a damaged BMP on the web: message 9.
@@ -369,7 +393,7 @@ TEST_F(ApplyTest, ANameHoldingALineBreakIsRefusedWhenAdded)
     form->Nav_Url->setEditText("http://www.example.com/a\r\nb.jpg");
     form->Nav_BackClick(form->Nav_AddToList);
     ASSERT_EQ(dialogs.requests.size(), 3u);
-    for (int box : {1, 2}) EXPECT_EQ(dialogs.requests[box].text, kEntryWithLineBreak);
+    for (int box : {1, 2}) EXPECT_EQ(dialogs.requests[box].text, form->Msg(79));
     EXPECT_EQ(form->CheckList->count(), 0);
     EXPECT_FALSE(form->Modified);
     EXPECT_FALSE(form->Busy);
@@ -426,9 +450,83 @@ TEST_F(ApplyTest, AnUnreadablePictureIsShownAsUnavailable)
     form->ImagePreviewClick(nullptr);
     EXPECT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(form->PreviewError, form->Msg(8));
-    EXPECT_EQ(form->StatusBar->Panel(1), form->Msg(8));
+    EXPECT_EQ(form->StatusBar->Panel(1), form->Msg(31)) << "the server's word for it";
     EXPECT_FALSE(form->Busy);
     EXPECT_FALSE(FileExists(WallPaperFile));
+}
+
+// The watch's passes leave the activity panel alone: what a job said stays
+// until the user does something or the next job speaks.
+TEST_F(ApplyTest, AResultStaysUntilTheNextActionOrJob)
+{
+    for (bool preview : {false, true}) {
+        form->CheckList->clear();
+        AddEntry(server.Url("/nada.jpg"), true);
+        preview ? form->ImagePreviewClick(nullptr) : form->ApllyClick(nullptr);
+        const String result = form->StatusBar->Panel(1);
+        EXPECT_EQ(result, form->Msg(31));
+        for (int pass = 0; pass < 3; ++pass) form->UpDateStatusBar();
+        EXPECT_EQ(form->StatusBar->Panel(1), result);
+        EXPECT_EQ(form->StatusBar->Panel(0), form->Msg(3));
+        form->Nav_BackMouseMove(form->SetUp);  // the user points at a button
+        EXPECT_EQ(form->StatusBar->Panel(1), "Configurações");
+    }
+}
+
+// A server that takes the request and holds its reply: the progress box
+// shows all the same, and its Cancel stops the job.
+TEST_F(ApplyTest, TheProgressBoxAndItsCancelComeBeforeTheReply)
+{
+    std::unique_ptr<TFormProgress> progress(Application->CreateForm<TFormProgress>());
+    FormProgress = progress.get();
+    const TTransferLimits saved = TransferLimits;
+    TransferLimits.PictureTime = 5000;  // without a box, the job would end here
+    form->ProgressDelay = 50;
+    server.Serve("/held.jpg", {200, "OK", {}, "", test::HttpReply::Kind::Silent});
+    for (bool preview : {false, true}) {
+        form->CheckList->clear();
+        AddEntry(server.Url("/held.jpg"), true);
+        const size_t asked = server.Requests().size() + 1;
+        bool shown = false;
+        progress->SetRange(100);  // as a finished transfer leaves it
+        progress->SetPosition(100);
+        int range = -1;
+        progress->SetParentWindow(nullptr);
+        QWidget* over = nullptr;
+        test::WhenReady(form->Widget(), [&] { return progress->Visible() && server.Requests().size() == asked; },
+                        [&] {
+                            shown = true;
+                            range = progress->ProgBar->maximum();
+                            over = progress->Widget()->parentWidget();
+                            progress->Btn_Cancel->click();
+                        });
+        preview ? form->ImagePreviewClick(nullptr) : form->ApllyClick(nullptr);
+        EXPECT_TRUE(shown) << preview;
+        EXPECT_EQ(range, 0) << "nothing known of the reply yet";
+        EXPECT_EQ(over, form->Widget()) << "the box stands over the editor's window";
+        EXPECT_FALSE(progress->Visible());
+        EXPECT_FALSE(form->WallPaper->Busy);
+        EXPECT_FALSE(form->Busy);
+        EXPECT_EQ(form->StatusBar->Panel(1), form->Msg(81));
+        EXPECT_TRUE(dialogs.requests.empty()) << "stopped by the user: nothing more to say";
+    }
+    EXPECT_FALSE(FileExists(WallPaperFile));
+
+    // Once the reply says how long it is, the bar keeps to it however long
+    // the picture takes.
+    const String body = EncodeJpeg(Picture(64, 64, qRgb(255, 0, 0)));
+    server.Serve("/slow.jpg", {200, "OK", {}, body, test::HttpReply::Kind::Trickle});
+    form->CheckList->clear();
+    AddEntry(server.Url("/slow.jpg"), true);
+    int range = -1;
+    test::WhenReady(form->Widget(), [] { return DownloadStream->Size() >= 10; }, [&] {
+        range = progress->ProgBar->maximum();
+        progress->Btn_Cancel->click();
+    });
+    form->ApllyClick(nullptr);
+    EXPECT_EQ(range, static_cast<int>(body.size()));
+    TransferLimits = saved;
+    FormProgress = nullptr;
 }
 
 TEST(FileSet, OffersTheRootAndVolumesAndListsPicturesOnly)

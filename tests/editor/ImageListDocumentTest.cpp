@@ -29,7 +29,6 @@ TEST(ImageListDocument, EntriesSurviveARoundTrip)
 {
     Entries entries = {{"/home/u/Imagens/praia.jpg", true},
                        {"http://www.example.com/a|b.jpg", false},  // a "|" inside the entry
-                       {"", true},
                        {"  blanks  ", false},
                        {"çãõ € 日本.bmp", true}};
     EXPECT_EQ(ParseImageList(FormatImageList(entries)), entries);
@@ -47,6 +46,8 @@ TEST(ImageListDocument, HostileDocumentsLoadWhatCanBeRead)
               (Entries{{"a", false}, {"b", false}, {"c", false}, {"d", false}}));
     EXPECT_EQ(ParseImageList(String("1|a\0b\r\n", 7)), (Entries{{String("a\0b", 3), true}}));
     EXPECT_TRUE(ParseImageList("\r\n\n\r").empty());
+    // An empty entry names no picture.
+    EXPECT_EQ(ParseImageList("1|\r\n0| \t\r\n1|a\r\n"), (Entries{{"a", true}}));
 
     String longEntry(1 << 20, 'x');
     EXPECT_EQ(ParseImageList("0|" + longEntry), (Entries{{longEntry, false}}));
@@ -82,4 +83,32 @@ TEST(ImageListDocument, AFailedSaveLeavesTheOldFileWhole)
     int files = 0;
     for (auto& e : std::filesystem::directory_iterator(env.Root())) files += e.is_regular_file();
     EXPECT_EQ(files, 1) << "no temporary file is left behind";
+}
+
+// What the editor opens as a document and what it refuses.
+TEST(ImageListDocument, OnlyTextWhoseLinesAreEntriesIsADocument)
+{
+    struct Case {
+        String bytes;
+        bool document;
+    };
+    for (const Case& c : {
+             Case{"", true},
+             Case{"\r\n  \r\n\t\n", true},                          // blank lines only
+             Case{"1|/home/u/a.jpg\r\n0|www.example.com/b.jpg", true},  // no break after the last
+             Case{"1|/home/u/S\xE3o \x80\xFF.jpg\r\n", true},         // the old code page
+             Case{"0|/home/u/caf\xC3\xA9\t\xE2\x82\xAC.jpg\n", true},  // UTF-8, a tab
+             Case{"1|\r\n", true},                                      // an empty entry, skipped
+             Case{"1|a.jpg\r\nolá mundo\r\n", false},                 // a line that is no entry
+             Case{"2|a.jpg\r\n", false},
+             Case{"11|a.jpg\r\n", false},
+             Case{" 1|a.jpg\r\n", false},
+             Case{String("1|a\0b.jpg\r\n", 11), false},                // control bytes
+             Case{"1|a\x1B[31m.jpg\r\n", false},
+             Case{"1|a\x7F.jpg\r\n", false},
+             Case{"1|a\xC2\x85.jpg\r\n", false},                      // a control character in UTF-8
+             Case{"1|a\x81.jpg\r\n", false},                           // a byte the old code page lacks
+             Case{"\xFF\xD8\xFF\xE0\0\x10JFIF", false},              // a picture
+         })
+        EXPECT_EQ(IsImageListDocument(c.bytes), c.document) << testing::PrintToString(c.bytes.substr(0, 40));
 }

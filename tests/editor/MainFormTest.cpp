@@ -4,6 +4,7 @@
 #include "editor/Main.h"
 
 #include "components/containers/velcont.h"
+#include "dialogs/Unt_About.h"
 #include "editor/FileSet.h"
 
 #include "editor/NetConnection.h"
@@ -18,6 +19,7 @@
 #include "platform/win/WinError.h"
 #include "editor/ImageListDocument.h"
 #include "settings/WinRegistry.h"
+#include "tests/support/AsPlainUser.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Locales.h"
 #include "tests/support/OldFile.h"
@@ -35,7 +37,9 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -127,14 +131,31 @@ TEST_F(MainFormTest, AFirstStartIsANormalStart)
     EXPECT_EQ(WallPaperFile, env.DataHome() + "/velvane/wallpaper.bmp");
 
     // The message table is the window's, word for word.
-    EXPECT_EQ(form->Constants->document()->blockCount(), 79);
+    EXPECT_EQ(form->Constants->document()->blockCount(), 84);
     EXPECT_EQ(form->Msg(5), "Velvane 2.0 [%s]");
     EXPECT_EQ(form->Msg(14), "Tipo de imagme inválida para download.");
     EXPECT_EQ(form->Msg(67), VELVANE_PUBLISH_MAIL);
     EXPECT_EQ(form->Msg(78), "");
+    EXPECT_EQ(form->Msg(81), "Download cancelado.") << "the editor's own texts follow";
     EXPECT_FALSE(form->Constants->isVisibleTo(form->Widget()));
     EXPECT_EQ(TagOf(form->AppExit), 27);
     EXPECT_EQ(form->Preview->toolTip().toStdString(), "Aplicar imagem ao papel de parede");
+}
+
+// The about box shows the program's icon: the editor's own picture, as its
+// window carries it.
+TEST_F(MainFormTest, TheAboutBoxShowsTheProgramIcon)
+{
+    Start();
+    QImage shown;
+    dialogs.OnRequest = [&](const ModalRequest& r) {
+        shown = static_cast<TAboutBox*>(r.form)->ProgramIcon->pixmap().toImage();
+    };
+    form->Sobre1Click(nullptr);
+    delete AboutBox;
+    ASSERT_EQ(shown.size(), QSize(32, 32));
+    const QImage icon = QImage(":/editor/kestrin.png").scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32).pixel(22, 10), icon.pixel(22, 10)) << "the sun";
 }
 
 TEST_F(MainFormTest, TheButtonsShowThePicturesOfTheStoredImageList)
@@ -231,11 +252,10 @@ TEST_F(MainFormTest, DocumentsAreOpenedEditedSavedAndClosed)
     Select(2);
     form->CheckListKeyUp(form->CheckList, key);
     EXPECT_TRUE(form->Modified);
-    dialogs.Queue(mrOk);
+    dialogs.Queue(mrYes);
     form->FecharClick(nullptr);
     ASSERT_EQ(dialogs.requests.size(), 2u);
     EXPECT_EQ(dialogs.requests[1].text, form->Msg(16));
-    EXPECT_EQ(dialogs.requests[1].buttons, mbOKCancel);
     EXPECT_EQ(ReadFileBytes(path), "1|http://www.example.com/b.jpg\r\n1|/home/u/a.jpg\r\n");
     EXPECT_EQ(form->CheckList->count(), 0);
     EXPECT_EQ(form->Cfg.cfg_FileInUse, "");
@@ -251,10 +271,10 @@ TEST_F(MainFormTest, ChangesOfAnUnnamedDocumentAreOfferedForSaving)
     form->AddEntry("a.jpg", true);
     form->Modified = true;
 
-    dialogs.Queue(mrCancel);  // line 20: keep working
+    dialogs.Queue(mrCancel);  // line 16: keep working
     form->AbrirClick(nullptr);
     ASSERT_EQ(dialogs.requests.size(), 1u);
-    EXPECT_EQ(dialogs.requests[0].text, form->Msg(20));
+    EXPECT_EQ(dialogs.requests[0].text, form->Msg(16));
     EXPECT_EQ(dialogs.requests[0].buttons, mbYesNoCancel);
     EXPECT_EQ(form->CheckList->count(), 1);
 
@@ -266,6 +286,98 @@ TEST_F(MainFormTest, ChangesOfAnUnnamedDocumentAreOfferedForSaving)
     EXPECT_EQ(ReadFileBytes(saved), "1|a.jpg\r\n");
     EXPECT_EQ(form->Cfg.cfg_FileInUse, saved);
     EXPECT_FALSE(form->Modified);
+}
+
+// Fechar, Novo and Abrir on a changed, named document ask line 16: Sim saves
+// it where it is and goes on, Não goes on without it, Cancelar keeps the
+// document and its changes and does nothing else.
+TEST_F(MainFormTest, EachDocumentCommandAsksSimNaoOrCancelar)
+{
+    const String path = env.Path("viagem.vnx"), other = env.Path("outro.vnx");
+    AtomicWriteFile(other, "0|/home/u/o.jpg\r\n");
+    struct Command {
+        const char* name;
+        void (TMainForm::*run)(QObject*);
+        String caption;                // once the command went on
+        std::vector<String> entries;  // the same
+    };
+    const Command commands[] = {
+        {"Fechar", &TMainForm::FecharClick, "Velvane 2.0", {}},
+        {"Novo", &TMainForm::NovoClick, "Velvane [ Sem nome ]", {}},
+        {"Abrir", &TMainForm::AbrirClick, "Velvane 2.0 [" + other + "]", {"-/home/u/o.jpg"}},
+    };
+    for (const Command& command : commands) {
+        for (int answer : {mrYes, mrNo, mrCancel}) {
+            SCOPED_TRACE(std::string(command.name) + " " + std::to_string(answer));
+            AtomicWriteFile(path, "1|/home/u/a.jpg\r\n");
+            Start();
+            dialogs.requests.clear();
+            dialogs.Queue(ModalAnswer(mrOk, path));
+            form->AbrirClick(nullptr);
+            form->AddEntry("/home/u/b.jpg", true);
+            form->CheckListClickCheck(form->CheckList);
+            const std::vector<String> changed = Entries();
+
+            dialogs.requests.clear();
+            dialogs.Queue(answer);
+            const bool opens = command.run == &TMainForm::AbrirClick && answer != mrCancel;
+            if (opens) dialogs.Queue(ModalAnswer(mrOk, other));
+            (form->*command.run)(nullptr);
+            ASSERT_GE(dialogs.requests.size(), 1u);
+            EXPECT_EQ(dialogs.requests[0].text, form->Msg(16));
+            EXPECT_EQ(dialogs.requests[0].buttons, mbYesNoCancel);
+            for (const ModalRequest& r : dialogs.requests)
+                EXPECT_NE(r.kind, ModalRequest::Kind::SaveFile) << "a named document is saved where it is";
+            EXPECT_EQ(ReadFileBytes(path), answer == mrYes ? "1|/home/u/a.jpg\r\n1|/home/u/b.jpg\r\n"
+                                                           : "1|/home/u/a.jpg\r\n");
+            EXPECT_EQ(dialogs.requests.size(), opens ? 2u : 1u);
+            if (answer == mrCancel) {
+                EXPECT_EQ(Entries(), changed);
+                EXPECT_TRUE(form->Modified);
+                EXPECT_EQ(form->Cfg.cfg_FileInUse, path);
+                EXPECT_EQ(form->Caption(), "Velvane 2.0 [" + path + "]");
+            } else {
+                EXPECT_EQ(Entries(), command.entries);
+                EXPECT_FALSE(form->Modified);
+                EXPECT_EQ(form->Caption(), command.caption);
+            }
+        }
+    }
+}
+
+// A file that is no document is refused with a box and the document open
+// stays as it was, when opened and when reopened at start.
+TEST_F(MainFormTest, AFileThatIsNoDocumentIsRefusedAndTheOpenOneKept)
+{
+    std::mt19937 random(4);
+    String noise(4096, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    const String junk = env.Path("foto.vnx"), path = env.Path("viagem.vnx");
+    AtomicWriteFile(junk, noise);
+    AtomicWriteFile(path, "1|/home/u/a.jpg\r\n1|\r\n0|/home/u/b.jpg\r\n");
+    Start();
+    dialogs.Queue(ModalAnswer(mrOk, path));
+    form->AbrirClick(nullptr);
+    EXPECT_EQ(Entries(), (std::vector<String>{"+/home/u/a.jpg", "-/home/u/b.jpg"})) << "the empty entry is skipped";
+
+    dialogs.requests.clear();
+    dialogs.Queue(ModalAnswer(mrOk, junk));
+    form->AbrirClick(nullptr);
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests[1].text, "O arquivo \"" + junk + "\" não é um documento do Velvane e não foi aberto.");
+    EXPECT_EQ(dialogs.requests[1].type, TMsgDlgType::mtError);
+    EXPECT_EQ(Entries(), (std::vector<String>{"+/home/u/a.jpg", "-/home/u/b.jpg"}));
+    EXPECT_EQ(form->Cfg.cfg_FileInUse, path);
+    EXPECT_EQ(form->Caption(), "Velvane 2.0 [" + path + "]");
+
+    form->Cfg.cfg_FileInUse = junk;
+    form->UpdateWinRegistry(nullptr);
+    dialogs.requests.clear();
+    Start();
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].type, TMsgDlgType::mtError);
+    EXPECT_EQ(form->CheckList->count(), 0);
+    EXPECT_EQ(form->Caption(), "Velvane 2.0");
 }
 
 TEST_F(MainFormTest, ClosingAsksWhatTheWindowWouldLose)
@@ -335,6 +447,7 @@ TEST_F(MainFormTest, ADocumentWhoseNameHoldsABarIsReopened)
     EXPECT_EQ(Entries(), (std::vector<String>{"+/home/u/a.jpg", "-www.example.com/b.jpg"}));
     EXPECT_EQ(form->Caption(), "Velvane 2.0 [" + path + "]");
     EXPECT_EQ(form->Notebook->currentIndex(), 1) << "the reopened list is in front";
+    EXPECT_EQ(form->Position, TPosition::poDesigned) << "where it was left";
 
     // A midnight change is written without a time and reads back the same.
     form->RecordApplied(EncodeDate(2026, 12, 9), -1, {});
@@ -377,7 +490,10 @@ TEST_F(MainFormTest, AStartUpStepThatFailsDoesNotStopTheOthers)
     Stored().WriteString("cfg_FileInUse", env.Path("gone.vnx"));
     Stored().WriteInteger("cfg_Priority", 1);
     Stored().WriteInteger("App_WindowState", 5);  // not a state: the stored one stays
+    for (const char* name : {"App_Left", "App_Top"}) Stored().WriteInteger(name, 90000);  // no screen shows it
+    for (const char* name : {"App_Width", "App_Height"}) Stored().WriteInteger(name, 500);
     Start();
+    EXPECT_EQ(form->Position, TPosition::poScreenCenter);
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_THAT(dialogs.requests[0].text, HasSubstr("Erro Nº 2 | Não foi possível abrir o arquivo"));
     EXPECT_THAT(dialogs.requests[0].text, HasSubstr("gone.vnx"));
@@ -428,8 +544,9 @@ TEST_F(MainFormTest, FailedSavesAreToldInPortuguese)
     form->Close();
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].text,
-              Box(1013, "O arquivo de configurações \"" + RegistryStore::CurrentUserFile() +
-                            "\" não pôde ser lido nem gravado (tentativa de gravar em um banco de dados somente leitura)"));
+              "As configurações não foram salvas: O arquivo de configurações \"" + RegistryStore::CurrentUserFile() +
+                  "\" não pôde ser lido nem gravado (tentativa de gravar em um banco de dados somente leitura)\r\r"
+                  "Tentar novamente?");
 }
 
 TEST_F(MainFormTest, MovingAfterSortingSwapsWithTheNeighbourAsShown)
@@ -479,7 +596,7 @@ TEST_F(MainFormTest, ALargeDocumentOpensIntoTheSortedListInOrder)
     WriteImageList(env.Path("grande.vnx"), document);
     Start();
     form->Organizar1Click(nullptr);
-    dialogs.Queue(mrCancel);  // the sorted empty document is not saved
+    dialogs.Queue(mrNo);  // the sorted empty document is not saved
     form->FecharClick(nullptr);
     form->NovoClick(nullptr);
     dialogs.Queue(ModalAnswer(mrOk, env.Path("grande.vnx")));
@@ -526,7 +643,7 @@ TEST_F(MainFormTest, ACancelledSaveKeepsTheDocumentOnCloseAndNew)
     form->AddEntry("/home/u/a.jpg", true);
     form->Modified = true;
     for (auto command : {&TMainForm::FecharClick, &TMainForm::NovoClick}) {
-        dialogs.Queue(mrOk);      // line 16: save the changes
+        dialogs.Queue(mrYes);     // line 16: save the changes
         dialogs.Queue(mrCancel);  // and the save dialog is cancelled
         (form->*command)(nullptr);
         EXPECT_EQ(Entries(), std::vector<String>{"+/home/u/a.jpg"});
@@ -538,7 +655,7 @@ TEST_F(MainFormTest, ACancelledSaveKeepsTheDocumentOnCloseAndNew)
 
     // Saved for real, the document closes.
     String path = env.Path("kept.vnx");
-    dialogs.Queue(mrOk);
+    dialogs.Queue(mrYes);
     dialogs.Queue(ModalAnswer(mrOk, path));
     form->FecharClick(nullptr);
     EXPECT_EQ(ReadFileBytes(path), "1|/home/u/a.jpg\r\n");
@@ -574,18 +691,62 @@ TEST_F(MainFormTest, AStoreThatRefusesTheLinesIsReportedAndTheValuesStay)
     EXPECT_THROW(form->UpdateWinRegistry(nullptr), ERegistryException);
     EXPECT_EQ(form->WinRegistry->Path, "Software\\Velvane\\");
 
-    // Closing reports it (the store's error number) and still ends.
+    // Closing says the settings were not saved, in the store's words, and
+    // offers to try again before the window goes: tried again while the
+    // store still refuses, then once it takes writes again.
     form->Cfg.cfg_FileInUse = env.Path("x.vnx");
+    dialogs.OnRequest = [&](const ModalRequest&) {
+        if (dialogs.requests.size() == 2) test::StoreSql("DROP TRIGGER refuse");
+    };
+    dialogs.Queue(mrYes);
+    dialogs.Queue(mrYes);
     form->Close();
-    ASSERT_EQ(dialogs.requests.size(), 1u);
-    EXPECT_THAT(dialogs.requests[0].text, HasSubstr("Erro Nº "));
-    EXPECT_EQ(Stored().ReadInteger("cfg_Action"), 0);
-
-    // Once the store takes writes again, the values the window kept go in.
-    test::StoreSql("DROP TRIGGER refuse");
-    form->UpdateWinRegistry(nullptr);
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    for (const ModalRequest& r : dialogs.requests) {
+        EXPECT_EQ(r.type, TMsgDlgType::mtError);
+        EXPECT_EQ(r.buttons, mbYesNo);
+        EXPECT_EQ(r.text, "As configurações não foram salvas: O arquivo de configurações \"" +
+                              RegistryStore::CurrentUserFile() +
+                              "\" não pôde ser lido nem gravado (a gravação foi recusada por uma restrição)\r\r"
+                              "Tentar novamente?");
+    }
+    EXPECT_TRUE(Application->Terminated());
     EXPECT_EQ(Stored().ReadInteger("cfg_Action"), 3);
     EXPECT_EQ(Stored().ReadString("cfg_MailUser"), "ana@example.com");
+}
+
+// A settings folder the user may not write: the settings and the document
+// are there all the same, and the start says that they cannot be saved and
+// why; the close says they were not.
+TEST_F(MainFormTest, ASettingsFolderThatCannotBeWrittenIsReadAndSaysSo)
+{
+    Start();
+    const String path = env.Path("viagem.vnx");
+    AtomicWriteFile(path, "1|/home/u/a.jpg\r\n");
+    form->Cfg.cfg_FileInUse = path;
+    form->Cfg.cfg_Action = 2;
+    form->UpdateWinRegistry(nullptr);
+    test::CloseSettingsStore();
+    const std::string folder = std::filesystem::path(RegistryStore::CurrentUserFile()).parent_path();
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    {
+        test::AsPlainUser user;
+        dialogs.requests.clear();
+        Start();
+        ASSERT_EQ(dialogs.requests.size(), 1u);
+        EXPECT_EQ(dialogs.requests[0].type, TMsgDlgType::mtWarning);
+        EXPECT_EQ(dialogs.requests[0].text, "As configurações foram lidas, mas não poderão ser salvas: não é "
+                                            "permitido gravar em \"" + folder + "\" (Permissão negada).");
+        EXPECT_EQ(form->Cfg.cfg_Action, 2);
+        EXPECT_EQ(Entries(), std::vector<String>{"+/home/u/a.jpg"});
+
+        dialogs.Queue(mrNo);  // not tried again: the window still closes, without them
+        form->Close();
+        ASSERT_EQ(dialogs.requests.size(), 2u);
+        EXPECT_THAT(dialogs.requests[1].text, testing::StartsWith("As configurações não foram salvas: "));
+        EXPECT_TRUE(Application->Terminated());
+    }
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
 
 TEST_F(MainFormTest, OnlyAKeyPressedInTheListActsOnIt)

@@ -18,6 +18,7 @@
 #include "settings/TransferLimits.h"
 #include "tests/support/Locales.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/ScriptedResponder.h"
@@ -185,6 +186,23 @@ TEST_F(SettingsDownloadTest, AFailedDownloadKeepsTheFileAndNeverSaysUpdated)
     TransferLimits = saved;
 }
 
+// The settings are updated once their file is stored, not before: a disk
+// that cannot take it is told, and the stored copy stays as it was.
+TEST_F(SettingsDownloadTest, ASettingsFileThatCannotBeStoredIsNoUpdate)
+{
+    LocalFile();
+    const String local = ReadFileBytes(folder + "kestrin.net");
+    server.Serve("/kestrin.net", {200, "OK", {}, GoodFile()});
+    server.Serve("/home.html", {200, "OK", {}, "<html></html>"});
+    {
+        test::FileSizeLimit full(local.size() + 10);
+        EXPECT_THROW(form->NetConnection->Execute(), EStreamError);
+    }
+    EXPECT_EQ(ReadFileBytes(folder + "kestrin.net"), local);
+    EXPECT_EQ(form->StatusBar->Panel(1), form->Msg(73));
+    EXPECT_FALSE(form->NetConnection->Busy);
+}
+
 TEST_F(SettingsDownloadTest, AddressesFromTheFileOpenOnlyWhenTheyAreWebAddresses)
 {
     // Before the first download no page is known: Home and the banner say
@@ -214,8 +232,10 @@ TEST_F(SettingsDownloadTest, TheResultOfEachTransferReachesTheStatusBar)
         String reason;
         int line;
     };
+    // A good reply is told only once the job has all of it (TransferDone):
+    // at the end of its transfer it may still have broken off.
     form->StatusBar->SetPanel(1, "before");
-    for (const Case& c : {Case{200, "OK", 71}, Case{401, "Unauthorized", 30}, Case{403, "Forbidden", -1},
+    for (const Case& c : {Case{200, "OK", -1}, Case{401, "Unauthorized", 30}, Case{403, "Forbidden", -1},
                           Case{404, "Not Found", 31}, Case{500, "Internal Server Error", 38}}) {
         server.Serve("/r" + std::to_string(c.code), {c.code, c.reason, {}, "x"});
         String before = form->StatusBar->Panel(1);
@@ -225,6 +245,9 @@ TEST_F(SettingsDownloadTest, TheResultOfEachTransferReachesTheStatusBar)
         } catch (const Exception&) {
         }
         EXPECT_EQ(form->StatusBar->Panel(1), c.line >= 0 ? form->Msg(c.line) : before) << c.code;
+        if (c.code != 200) continue;
+        form->TransferDone();
+        EXPECT_EQ(form->StatusBar->Panel(1), form->Msg(71));
     }
 }
 
@@ -297,7 +320,7 @@ TEST_F(SettingsDownloadTest, ASlowSettingsDownloadShowsTheBoxWhoseCancelStopsIt)
     LocalFile("bannerjpg=" + server.Url("/banner.jpg") + "\r\n");
     server.Serve("/kestrin.net", {200, "OK", {}, "", test::HttpReply::Kind::Silent});
     server.Serve("/banner.jpg", {200, "OK", {}, "", test::HttpReply::Kind::Silent});
-    form->NetConnection->ProgressDelay = 100;
+    form->ProgressDelay = 100;
     asked = 1;
     form->NetConnection->Execute();
     EXPECT_TRUE(shown);

@@ -8,6 +8,8 @@
 #include "platform/forms/Application.h"
 #include "platform/rtl/AppPaths.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/win/Registry.h"
+#include "tests/support/ScriptedResponder.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/RootWindow.h"
@@ -19,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QWindow>
 
 using namespace velvane;
 
@@ -92,4 +97,58 @@ TEST(EditorUnderWindowManager, TheFirstPageOpensAtAnyMomentOfTheStart)
 TEST(EditorUnderWindowManager, WithoutOpenGLTheWindowShowsAndPagesOpenAsWell)
 {
     OpenTheHomePageAtEachMomentOfTheStart("none");
+}
+
+// Left at a size and place of its own, the window comes back there; left
+// maximized, it comes back maximized and goes back to that size when restored.
+TEST(EditorUnderWindowManager, TheWindowComesBackAsItWasLeft)
+{
+    test::XvfbServer x("1280x1024x24", true);
+    if (!x.Installed()) GTEST_SKIP() << x.Problem();
+    ASSERT_TRUE(x.Running()) << x.Problem();
+    test::ScopedEnv display("DISPLAY", x.Display().c_str()), platform("QT_QPA_PLATFORM", "xcb");
+    PrepareWebEngine();
+    test::EnsureApplication();
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a test program of its own (ctest runs it so)";
+    test::TempEnv env;
+    test::ScriptedResponder dialogs;  // "no document named": close all the same
+    TMainForm::WatchConnection = false;
+    TRegistry stored;
+    ASSERT_TRUE(stored.OpenKey("Software\\Velvane", true));
+    for (auto [name, value] : {std::pair{"App_Top", 80}, {"App_Left", 60}, {"App_Width", 1100}, {"App_Height", 750},
+                               {"App_WindowState", 0}})
+        stored.WriteInteger(name, value);
+    // The document it had open comes back in front, the focus in its list.
+    AtomicWriteFile(env.Path("viagem.vnx"), "1|/home/u/a.jpg\r\n");
+    stored.WriteString("cfg_FileInUse", env.Path("viagem.vnx"));
+
+    const QRect left(60, 80, 1100, 750);
+    TMainForm* form = Application->CreateForm<TMainForm>();
+    // Looked at once the window manager has put it on the screen.
+    const auto placed = [&](auto where) {
+        return test::ProcessEventsUntil([&] { return form->Widget()->windowHandle()->isExposed() && where(); },
+                                        std::chrono::seconds(10));
+    };
+    form->Show();
+    EXPECT_TRUE(placed([&] { return form->Widget()->geometry() == left; }));
+    EXPECT_EQ(form->WindowState(), TWindowState::wsNormal);
+    ASSERT_TRUE(test::ProcessEventsUntil([form] { return QApplication::activeWindow() == form->Widget(); }));
+    EXPECT_EQ(form->Notebook->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), form->CheckList);
+
+    form->SetWindowState(TWindowState::wsMaximized);
+    ASSERT_TRUE(placed([&] { return form->Widget()->width() > 1100; }));
+    form->UpdateWinRegistry(nullptr);
+    EXPECT_EQ(stored.ReadInteger("App_WindowState"), 2);
+    EXPECT_EQ(stored.ReadInteger("App_Width"), 1100) << "the size it is restored to";
+    delete form;
+
+    form = Application->CreateForm<TMainForm>();
+    form->Show();
+    EXPECT_TRUE(placed([&] { return form->Widget()->width() > 1100; }));
+    EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
+    form->SetWindowState(TWindowState::wsNormal);
+    EXPECT_TRUE(placed([&] { return form->Widget()->geometry() == left; }));
+    delete form;
+    TMainForm::WatchConnection = true;
 }

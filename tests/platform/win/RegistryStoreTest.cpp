@@ -7,7 +7,9 @@
 #include "platform/win/RegistryStore.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinReg.h"
+#include "tests/support/AsPlainUser.h"
 #include "tests/support/Raises.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/StoredSettings.h"
 #include "tests/support/TempEnv.h"
 
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -190,4 +193,61 @@ TEST_F(RegistryStoreTest, TheStoreIsTheUsersAloneWhateverTheUmask)
         EXPECT_EQ(modes(), "600 600 600 700 ") << (old ? "old" : "new");
     }
     ::umask(mask);
+}
+
+// A settings folder (or file) the user may not write: what the store holds
+// is read all the same, the store says why it takes no writes, refuses
+// them, and takes them again once the folder can be written.
+TEST_F(RegistryStoreTest, AFolderThatCannotBeWrittenIsReadAndSaysWhy)
+{
+    // A folder name with what SQLite's addresses give a meaning to.
+    test::ScopedEnv config("XDG_CONFIG_HOME", env.Path("as ?#%41 configurações").c_str());
+    reg.WriteInteger("cfg_Action", 3);
+    reg.CloseKey();
+    test::CloseSettingsStore();  // as at the end of a run: no index files beside it
+    const std::string file = RegistryStore::CurrentUserFile();
+    const std::string folder = std::filesystem::path(file).parent_path();
+    for (const std::string& locked : {folder, file}) {
+        SCOPED_TRACE(locked);
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                                 std::filesystem::perms::others_write,
+                                     std::filesystem::perm_options::remove);
+        {
+            test::AsPlainUser user;
+            RegistryStore store(file);
+            const String key = "HKEY_CURRENT_USER\\Software\\Velvane";
+            const auto action = store.ReadValue(key, "cfg_Action");
+            ASSERT_TRUE(action);
+            EXPECT_EQ(action->Data, std::string("\3\0\0\0", 4));
+            const auto why = store.WhyReadOnly();
+            ASSERT_TRUE(why);
+            EXPECT_EQ(why->Path, locked);
+            EXPECT_EQ(why->Errno, EACCES);
+            EXPECT_THROW(store.WriteValue(key, "cfg_Order", {REG_DWORD, std::string("\1\0\0\0", 4), 4}),
+                         ERegistryStoreError);
+
+            std::filesystem::permissions(locked, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
+            // The index files SQLite made beside a read-only file are as
+            // read-only as it was: only the folder's case mends alone.
+            if (locked != folder) continue;
+            EXPECT_NO_THROW(store.WriteValue(key, "cfg_Order", {REG_DWORD, std::string("\1\0\0\0", 4), 4}));
+            EXPECT_FALSE(store.WhyReadOnly());
+        }
+        test::CloseSettingsStore();
+    }
+
+    // With no file to read either, the store cannot be opened, and says so.
+    std::filesystem::remove(file);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    test::AsPlainUser user;
+    RegistryStore store(file);
+    try {
+        store.ReadValue("HKEY_CURRENT_USER\\Software\\Velvane", "cfg_Action");
+        ADD_FAILURE() << "read from no file";
+    } catch (const ERegistryStoreError& e) {
+        EXPECT_EQ(e.Code, ERROR_CANTOPEN) << e.Message();
+    }
+    EXPECT_FALSE(store.WhyReadOnly());
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
