@@ -5,6 +5,10 @@
 
 #include "components/controls/VELTrayIcon.h"
 
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+
 namespace velvane::agent {
 
 namespace {
@@ -23,6 +27,8 @@ void TMainForm::CreateTrayIcon()
     TIcon icon;
     icon.SetImage(QImage(TrayIcon_xpm));
     TrayIcon->SetIcon(icon);
+    // The same picture is the program's icon, on its window and its about box.
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.Image())));
     TrayIcon->NoClose = true;
     TrayIcon->ShowMinimizedIcon = true;
     TrayIcon->SetPopupMenu(Popup);

@@ -5,6 +5,7 @@
 #include "tests/agent/AgentFixture.h"
 
 #include "agent/ActionManager.h"
+#include "components/controls/VELTrayIcon.h"
 #include "components/foundation/velclass.h"
 #include "platform/forms/Menus.h"
 #include "platform/rtl/AppPaths.h"
@@ -13,6 +14,8 @@
 #include "tests/support/Eventually.h"
 #include "tests/support/RootWindow.h"
 #include "tests/support/StoredSettings.h"
+
+#include <QApplication>
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/XvfbServer.h"
 
@@ -69,6 +72,9 @@ TEST_F(AgentTest, StartsFromTheStoreTheDocumentAndTheLocalSettingsFile)
     EXPECT_EQ(Text(form->DownPriority), "N/D");  // priority 7 names none
     EXPECT_EQ(form->HomeUrl, "www.b.example");
     EXPECT_EQ(form->Image->toolTip(), "127.0.0.1");
+    // The tray's picture is the program's icon, in its windows and about box.
+    EXPECT_EQ(QApplication::windowIcon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+              form->TrayIcon->Icon().Image().scaled(16, 16).convertToFormat(QImage::Format_ARGB32));
     EXPECT_EQ(agent::ShortPath("/home/usuario/imagens/viagens/2004/praia.jpg"), "...praia.jpg");
     EXPECT_EQ(agent::ShortPath("C:\\fotos\\mar.jpg"), "...:\\fotos\\mar.jpg");
 

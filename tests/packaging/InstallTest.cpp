@@ -39,7 +39,7 @@ struct Program {
     QRgb transparent;     // the picture's "nothing here" colour, 0 when it has real transparency
 };
 constexpr Program kPrograms[] = {
-    {"example.velvane.kestrin", "kestrin", "Velvane", "resources/editor/glyphs/Preview.png", 0xFFFF00FF},
+    {"example.velvane.kestrin", "kestrin", "Velvane", "resources/editor/kestrin.png", 0},
     {"example.velvane.dornwell", "dornwell", "Lumetra", "resources/agent/TrayIcon.xpm", 0},
 };
 
