@@ -95,14 +95,15 @@ void TButton::Loaded()
     TControl::Loaded();
     // Every button of this parent read with an order takes its place now,
     // smallest order first, so that each ends where it was asked to.
-    std::vector<TButton*> placed;
-    if (QWidget* parent = parentWidget()) {
-        for (QPushButton* child : parent->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
-            if (auto* button = dynamic_cast<TButton*>(child); button && button->loadedTabOrder_ >= 0)
-                placed.push_back(button);
-    } else if (loadedTabOrder_ >= 0) {
-        placed.push_back(this);
+    QWidget* parent = parentWidget();
+    if (!parent) {
+        loadedTabOrder_ = -1;  // without a parent there is no order to take
+        return;
     }
+    std::vector<TButton*> placed;
+    for (QPushButton* child : parent->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        if (auto* button = dynamic_cast<TButton*>(child); button && button->loadedTabOrder_ >= 0)
+            placed.push_back(button);
     std::stable_sort(placed.begin(), placed.end(),
                      [](const TButton* a, const TButton* b) { return a->loadedTabOrder_ < b->loadedTabOrder_; });
     for (TButton* button : placed) {
