@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         end = end == String::npos ? text.size() : end + 1;
         const String line = text.substr(start, end - start);
         start = end;
+        const bool wasFinal = head.Final();
         try {
             head.Take(line, follow);
         } catch (const EIdProtocolReplyError&) {
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         String bare = line;
         while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r')) bare.pop_back();
-        if (head.Final()) {
+        // (Lines after a final head are its trailers and change nothing.)
+        if (head.Final() && !wasFinal) {
             FUZZ_CHECK(bare.empty() && code / 100 != 1);
             const bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
             FUZZ_CHECK(!redirect || !follow || net::HeaderValue(headers, "Location").empty());
