@@ -4,6 +4,7 @@
 
 #include "platform/desktop/GSettingsAccess.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -34,6 +35,24 @@ TDesktopProxySources CurrentSources()
     return s;
 }
 
+// Whether the readers of the browser's proxy value can use it: they split it
+// at its first ':' and want a whole-number port. So a host name or an IPv4
+// address, and a port from 1 to 65535; an IPv6 address, a port that is no
+// number or a stray character would make the connection check fail.
+bool Usable(const String& hostPort)
+{
+    const size_t colon = hostPort.find(':');
+    if (colon == 0 || colon == String::npos) return false;
+    const auto hostCharacter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsAsciiDigit(c) || c == '.' || c == '-' || c == '_';
+    };
+    if (!std::all_of(hostPort.begin(), hostPort.begin() + static_cast<std::ptrdiff_t>(colon), hostCharacter)) return false;
+    const String port = hostPort.substr(colon + 1);
+    if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), IsAsciiDigit)) return false;
+    const int number = std::stoi(port);
+    return number >= 1 && number <= 65535;
+}
+
 std::optional<String> FromSettings(const TSettingsTextSource& settings)
 {
     const auto mode = settings("org.gnome.system.proxy", "mode");
@@ -43,7 +62,11 @@ std::optional<String> FromSettings(const TSettingsTextSource& settings)
     // GNOME keeps 0 when no port was given: the proxy is then on http's own.
     const auto port = settings("org.gnome.system.proxy.http", "port");
     const String portText = port ? TrimmedText(*port) : String();
-    return TrimmedText(*host) + ":" + (portText.empty() || portText == "0" ? String("80") : portText);
+    // A host written as an address ("http://proxy/") is taken apart as one.
+    String hostPort = ProxyHostPort(TrimmedText(*host));
+    hostPort = hostPort.substr(0, hostPort.rfind(':')) + ":" + (portText.empty() || portText == "0" ? String("80") : portText);
+    if (!Usable(hostPort)) return std::nullopt;
+    return hostPort;
 }
 
 std::optional<String> FromEnvironment(const TEnvironmentSource& environment)
@@ -52,7 +75,7 @@ std::optional<String> FromEnvironment(const TEnvironmentSource& environment)
         const auto value = environment(name);
         if (!value) continue;
         String hostPort = ProxyHostPort(*value);
-        if (!hostPort.empty()) return hostPort;
+        if (Usable(hostPort)) return hostPort;
     }
     return std::nullopt;
 }

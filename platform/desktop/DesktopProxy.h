@@ -25,6 +25,9 @@ struct TDesktopProxySources {
 // system's own (GIO, getenv).
 void SetDesktopProxySources(TDesktopProxySources sources);
 
+// Nothing when the desktop has none, or one that is not a host name or an
+// IPv4 address with a port from 1 to 65535 (those who read the value could
+// not use it).
 std::optional<String> DesktopHttpProxy();
 // host:port out of a proxy address such as "http://user:pw@host:3128/"; with
 // no port given, the scheme's (80 for http or no scheme, 443 for https).

@@ -25,13 +25,27 @@ Display* X11Display()
 
 } // namespace
 
+std::vector<unsigned long> WindowStateWith(const unsigned char* data, int format, unsigned long count,
+                                           const unsigned long (&wanted)[2], bool add)
+{
+    std::vector<unsigned long> atoms;
+    // Xlib hands 32-bit items over as longs.
+    if (data && format == 32)
+        atoms.assign(reinterpret_cast<const unsigned long*>(data), reinterpret_cast<const unsigned long*>(data) + count);
+    for (unsigned long atom : wanted) {
+        std::erase(atoms, atom);
+        if (add) atoms.push_back(atom);
+    }
+    return atoms;
+}
+
 bool SetSkipTaskBar(QWidget* widget, bool skip)
 {
     Display* display = X11Display();
     if (!display || !widget->isWindow() || !widget->testAttribute(Qt::WA_WState_Created)) return false;
     const Window window = widget->winId();
     const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
-    const Atom wanted[] = {XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
+    const unsigned long wanted[2] = {XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
                            XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state != IsUnmapped) {
@@ -47,20 +61,14 @@ bool SetSkipTaskBar(QWidget* widget, bool skip)
         XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
                    &event);
     } else {
-        std::vector<Atom> atoms;
         Atom type = 0;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, window, state, 0, 1024, False, XA_ATOM, &type, &format, &count, &after,
-                               &data) == Success && data) {
-            if (format == 32) atoms.assign(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + count);
-            XFree(data);
-        }
-        for (Atom atom : wanted) {
-            std::erase(atoms, atom);
-            if (skip) atoms.push_back(atom);
-        }
+        const bool read = XGetWindowProperty(display, window, state, 0, 1024, False, XA_ATOM, &type, &format, &count,
+                                             &after, &data) == Success;
+        const std::vector<Atom> atoms = WindowStateWith(read ? data : nullptr, format, count, wanted, skip);
+        if (data) XFree(data);
         XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
     }

@@ -35,6 +35,10 @@ public:
     explicit XfceWallpaper(DesktopCalls& calls) : calls_(calls) {}
     String Name() const override { return "XFCE"; }
     bool Set(const String& path) override;
+    // The picture properties in what "xfconf-query -c xfce4-desktop -l"
+    // printed: its lines (LF or CR LF) that name one, in their order; a line
+    // with any other control character names none.
+    static std::vector<String> LastImageProperties(const String& listing);
 
 private:
     DesktopCalls& calls_;

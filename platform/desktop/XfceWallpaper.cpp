@@ -1,6 +1,7 @@
 #include "platform/desktop/WallpaperBackends.h"
 #include "platform/rtl/LastError.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace velvane {
@@ -13,10 +14,23 @@ bool IsLastImage(const String& property)
 {
     static const String prefix = "/backdrop/", suffix = "/last-image";
     return property.size() > prefix.size() + suffix.size() && property.starts_with(prefix) &&
-           property.ends_with(suffix);
+           property.ends_with(suffix) &&
+           std::none_of(property.begin(), property.end(), [](char c) { return static_cast<unsigned char>(c) < ' '; });
 }
 
 } // namespace
+
+std::vector<String> XfceWallpaper::LastImageProperties(const String& listing)
+{
+    std::vector<String> properties;
+    std::istringstream lines(listing);
+    String property;
+    while (std::getline(lines, property)) {
+        if (!property.empty() && property.back() == '\r') property.pop_back();
+        if (IsLastImage(property)) properties.push_back(property);
+    }
+    return properties;
+}
 
 bool XfceWallpaper::Set(const String& path)
 {
@@ -26,18 +40,12 @@ bool XfceWallpaper::Set(const String& path)
         SetLastError(listed < 0 ? ERROR_NOT_SUPPORTED : ERROR_GEN_FAILURE);
         return false;
     }
-    std::istringstream lines(listing);
-    String property;
-    int found = 0;
+    const std::vector<String> properties = LastImageProperties(listing);
     bool ok = true;
-    while (std::getline(lines, property)) {
-        if (!property.empty() && property.back() == '\r') property.pop_back();
-        if (!IsLastImage(property)) continue;
-        ++found;
+    for (const String& property : properties)
         ok = calls_.RunProgram("xfconf-query", {"-c", channel, "-p", property, "-s", path}) == 0 && ok;
-    }
     // No monitor to set means the desktop would not show it.
-    if (!found || !ok) {
+    if (properties.empty() || !ok) {
         SetLastError(ERROR_GEN_FAILURE);
         return false;
     }

@@ -227,39 +227,7 @@ private:
         return length;
     }
 
-    void TakeHeaderLine(String line)
-    {
-        const auto length = static_cast<std::int64_t>(line.size());
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        const bool statusLine = line.rfind("HTTP/", 0) == 0;
-        if (statusLine) {
-            // A new reply: after an interim one or a redirect being followed.
-            client_.responseText_ = line;
-            client_.responseCode_ = net::StatusCodeOf(line);
-            client_.responseHeaders_.clear();
-            statusSeen_ = true;
-            finalHeaders_ = false;
-            headBytes_ = 0;
-            if (client_.responseCode_ / 100 == 1 && ++interimReplies_ > MaxInterimReplies)
-                throw EIdProtocolReplyError(ErrorText(TErrorText::TooManyInterimReplies, {MaxInterimReplies}));
-        }
-        headBytes_ += length;
-        if (headBytes_ > MaxHeaderBytes) throw EIdProtocolReplyError(HeadTooLarge());
-        if (statusLine) return;
-        if (line.empty())
-            finalHeaders_ = IsFinal();
-        else
-            client_.responseHeaders_.push_back(std::move(line));
-    }
-
-    // Whether the reply whose headers just ended is the one whose body we keep.
-    bool IsFinal() const
-    {
-        const int code = client_.responseCode_;
-        if (code / 100 == 1) return false;
-        const bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
-        return !(redirect && client_.HandleRedirects && !client_.ResponseHeader("Location").empty());
-    }
+    void TakeHeaderLine(String line) { head_.Take(std::move(line), client_.HandleRedirects); }
 
     // Runs between rounds of work: the events, the pump, cancel and time-outs.
     bool Step()
@@ -271,7 +239,7 @@ private:
             client_.Status(TIdStatus::hsConnected, "Connected.");
             if (client_.OnConnected) client_.OnConnected(client_.EventSender);
         }
-        if ((finalHeaders_ || received_ > 0) && !begun_) BeginWork();
+        if ((head_.Final() || received_ > 0) && !begun_) BeginWork();
         if (begun_ && received_ > reported_) {
             reported_ = received_;
             if (client_.OnWork) client_.OnWork(client_.EventSender, TWorkMode::wmRead, reported_);
@@ -322,7 +290,7 @@ private:
         const bool tls = scheme && SameTextAscii(scheme, "https");
         switch (result) {
         // libcurl's own bound on one header line.
-        case CURLE_OUT_OF_MEMORY: return !finalHeaders_ && received_ == 0 ? HeadTooLarge() : String();
+        case CURLE_OUT_OF_MEMORY: return !head_.Final() && received_ == 0 ? HeadTooLarge() : String();
         case CURLE_WEIRD_SERVER_REPLY: break;
         // A bad status line or an HTTP/0.9 reply, once something answered.
         case CURLE_UNSUPPORTED_PROTOCOL:
@@ -357,7 +325,7 @@ private:
 
     void Finish(CURLcode result)
     {
-        if (statusSeen_ && !begun_) BeginWork();
+        if (head_.StatusSeen() && !begun_) BeginWork();
         EndWork();
         if (writeError_) std::rethrow_exception(writeError_);
         if (result == CURLE_ABORTED_BY_CALLBACK) {
@@ -382,18 +350,15 @@ private:
     String proxy_;
     char errorText_[CURL_ERROR_SIZE];
     std::exception_ptr writeError_;
+    net::TReplyHead head_{client_.responseCode_, client_.responseText_, client_.responseHeaders_};
     std::int64_t received_ = 0;
     std::int64_t reported_ = 0;
     std::int64_t progress_ = 0;  // bytes of heads and bodies alike
     std::int64_t windowProgress_ = 0;
-    std::int64_t headBytes_ = 0;
-    int interimReplies_ = 0;
     TTickClock::time_point start_;
     TTickClock::time_point lastActivity_;
     TTickClock::time_point windowStart_;
     bool refusedAnyAddress_ = false;
-    bool statusSeen_ = false;
-    bool finalHeaders_ = false;
     bool connectionReady_ = false;
     bool connected_ = false;
     bool begun_ = false;

@@ -22,6 +22,7 @@
 // The client must not be freed from inside its own Get.
 
 #include "platform/classes/Component.h"
+#include "platform/net/HeaderLines.h"
 #include "platform/net/IdExceptions.h"
 #include "platform/rtl/Streams.h"
 
@@ -78,8 +79,8 @@ public:
     static constexpr std::int64_t TrickleBytes = 1024;
     // Bounds on a reply's head: the header lines of one reply, and the
     // interim ("100 Continue") replies before the final one.
-    static constexpr std::int64_t MaxHeaderBytes = 64 * 1024;
-    static constexpr int MaxInterimReplies = 20;
+    static constexpr std::int64_t MaxHeaderBytes = net::TReplyHead::MaxBytes;
+    static constexpr int MaxInterimReplies = net::TReplyHead::MaxInterimReplies;
 
     struct TRequest {
         String Accept, AcceptCharset, ContentType, UserAgent, From, Connection, Referer, ProxyServer;

@@ -1,6 +1,8 @@
 #include "platform/net/HeaderLines.h"
 
+#include "platform/net/IdExceptions.h"
 #include "platform/rtl/AsciiText.h"
+#include "platform/rtl/ErrorTexts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -43,6 +45,33 @@ std::int64_t ContentLengthOf(const std::vector<String>& lines)
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
     if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || length < 0) return -1;
     return length;
+}
+
+void TReplyHead::Take(String line, bool followRedirects)
+{
+    const auto length = static_cast<std::int64_t>(line.size());
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    const bool statusLine = line.rfind("HTTP/", 0) == 0;
+    if (statusLine) {
+        // A new reply: after an interim one or a redirect being followed.
+        statusLine_ = line;
+        code_ = StatusCodeOf(line);
+        headers_.clear();
+        statusSeen_ = true;
+        final_ = false;
+        bytes_ = 0;
+        if (code_ / 100 == 1 && ++interim_ > MaxInterimReplies)
+            throw EIdProtocolReplyError(ErrorText(TErrorText::TooManyInterimReplies, {MaxInterimReplies}));
+    }
+    bytes_ += length;
+    if (bytes_ > MaxBytes) throw EIdProtocolReplyError(ErrorText(TErrorText::ReplyHeadTooLarge, {MaxBytes}));
+    if (statusLine) return;
+    if (!line.empty()) {
+        headers_.push_back(std::move(line));
+        return;
+    }
+    const bool redirect = code_ == 301 || code_ == 302 || code_ == 303 || code_ == 307 || code_ == 308;
+    final_ = code_ / 100 != 1 && !(redirect && followRedirects && !HeaderValue(headers_, "Location").empty());
 }
 
 } // namespace velvane::net

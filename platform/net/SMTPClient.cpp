@@ -3,6 +3,7 @@
 #include "platform/forms/Application.h"
 #include "platform/net/CurlSupport.h"
 #include "platform/net/MailMessage.h"
+#include "platform/net/SmtpReply.h"
 #include "platform/rtl/AsciiText.h"
 #include "platform/rtl/ErrorTexts.h"
 #include "platform/rtl/FileUtils.h"
@@ -268,18 +269,7 @@ private:
         // QUIT that followed it.
         if (closing_) return;
         if (stage_ == Stage::None) stage_ = Stage::Greeting;
-        // A reply of several lines: the code of the last one counts.
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string_view::npos) end = text.size();
-            const String line(TrimBlanks(text.substr(start, end + 1 - start)));
-            if (line.size() >= 3 && std::all_of(line.begin(), line.begin() + 3, [](char c) { return c >= '0' && c <= '9'; })) {
-                replyCode_ = std::stoi(line.substr(0, 3));
-                replyText_ = line;
-            }
-            start = end + 1;
-        }
+        net::TakeSmtpReply(text, reply_);
     }
 
     void TakeCommand(std::string_view text)
@@ -351,7 +341,7 @@ private:
             client_.Fire(opening ? client_.OnConnectionFailed : client_.OnFailure);
             throw EIdConnClosedGracefully(ErrorText(TErrorText::ConnectionClosed));
         }
-        if (replyCode_ >= 400) {
+        if (reply_.Code >= 400) {
             if (stage_ == Stage::Recipient) {
                 if (client_.OnRecipientNotFound) client_.OnRecipientNotFound(client_.EventSender, recipient_);
             } else if (opening || stage_ == Stage::Greeting || stage_ == Stage::Hello) {
@@ -359,7 +349,7 @@ private:
             } else {
                 client_.Fire(client_.OnFailure);
             }
-            throw EIdSMTPReplyError(replyCode_, replyText_);
+            throw EIdSMTPReplyError(reply_.Code, reply_.Text);
         }
         if (result == CURLE_COULDNT_RESOLVE_HOST) {
             client_.Fire(client_.OnInvalidHost);
@@ -389,8 +379,7 @@ private:
     bool closing_ = false;
     Clock::time_point lastPump_;
     std::exception_ptr pumpError_;
-    int replyCode_ = 0;
-    String replyText_;
+    net::TSmtpReply reply_;
     String recipient_;
 };
 

@@ -9,6 +9,7 @@
 
 namespace velvane {
 
+constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 String AsciiLowerCase(std::string_view text);
 bool SameTextAscii(std::string_view a, std::string_view b);

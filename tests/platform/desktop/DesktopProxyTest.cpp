@@ -133,15 +133,24 @@ TEST_F(DesktopProxyTest, EnvironmentFormsGiveHostAndPort)
         {"proxy.example.com/", "proxy.example.com:80"},
         {"http://127.0.0.1/", "127.0.0.1:80"},
         {"http://127.0.0.1:/", "127.0.0.1:80"},
-        {"http://[::1]/", "[::1]:80"},
-        {"http://[::1]:3128", "[::1]:3128"},
         {" http://10.0.0.9:80/path/x \n", "10.0.0.9:80"},
         {"http://a@b@proxy:81", "proxy:81"},
+        // Those who read the value split it at its first ':' and want a port.
+        {"http://[::1]:3128", nullptr},
+        {"proxy:http", nullptr},
+        {"proxy:70000", nullptr},
+        {"pro\x01xy:8080", nullptr},
     };
     for (const auto& [value, expected] : forms) {
         environment["http_proxy"] = value;
-        EXPECT_EQ(DesktopHttpProxy(), expected) << value;
+        EXPECT_EQ(DesktopHttpProxy(), expected ? std::optional<String>(expected) : std::nullopt) << value;
     }
+    EXPECT_EQ(ProxyHostPort("http://[::1]/"), "[::1]:80");
+    ManualGnomeProxy("http://gnome.example.com/", "8080");
+    EXPECT_EQ(DesktopHttpProxy(), "gnome.example.com:8080");
+    ManualGnomeProxy("[::1]", "8080");
+    environment["http_proxy"] = "proxy:81";
+    EXPECT_EQ(DesktopHttpProxy(), "proxy:81") << "an unusable desktop proxy gives way to the environment's";
 
     environment.clear();
     environment["HTTP_PROXY"] = "http://upper.example.com:8000";

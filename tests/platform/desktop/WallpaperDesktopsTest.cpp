@@ -117,7 +117,8 @@ TEST_F(WallpaperDesktopsTest, XfceSetsEveryMonitorsLastImage)
 {
     calls.programOutput = "/backdrop/screen0/monitor0/workspace0/last-image\n"
                           "/backdrop/screen0/monitor0/workspace0/image-style\n"
-                          "/backdrop/screen0/monitorHDMI-1/workspace0/last-image\n"
+                          "/backdrop/screen0/monitorHDMI-1/workspace0/last-image\r\n"
+                          "/backdrop/screen0/mon\x1Bitor9/workspace0/last-image\n"  // no such property to set
                           "/desktop-icons/last-image-size\n";
     ASSERT_TRUE(SetOn("XFCE"));
     const std::string path = Handed();
