@@ -3,7 +3,6 @@
 #include "platform/rtl/AsciiText.h"
 
 #include "platform/desktop/ScreenPicture.h"
-#include "platform/desktop/WallpaperPicture.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/ErrorTexts.h"
 #include "platform/rtl/Exceptions.h"
@@ -12,6 +11,8 @@
 #include "platform/win/WinUser.h"
 
 #include <QByteArray>
+
+#include <future>
 
 #include <unistd.h>
 
@@ -94,10 +95,29 @@ void HandToDesktop(const String& wallpaperFile)
 
 void ApplyWallpaper(TBitmap& bitmap, const String& wallpaperFile)
 {
-    bitmap.SaveToFile(wallpaperFile);
-    // A desktop that takes pixels takes these rather than reading the file back.
-    const WallpaperPictureOffer held(wallpaperFile, bitmap.Image());
-    HandToDesktop(wallpaperFile);
+    // A desktop that shows pixels (the X root window) keeps no path: it is
+    // given them at once while the file, for the settings and the next start,
+    // is written on another thread and takes the old one's place only once
+    // the screen has changed.
+    std::promise<void> handedOver;
+    std::shared_future<void> shown = handedOver.get_future().share();
+    auto saved = std::async(std::launch::async, [&bitmap, &wallpaperFile, shown] {
+        bitmap.SaveToFile(wallpaperFile, [shown] { shown.wait(); });
+    });
+    TPixelsHandOver handOver = TPixelsHandOver::Failed;
+    std::uint32_t error = ERROR_SUCCESS;
+    try {
+        handOver = SetDesktopWallpaperPicture(bitmap.Image());
+        error = GetLastError();
+    } catch (...) {
+        handedOver.set_value();
+        saved.wait();
+        throw;
+    }
+    handedOver.set_value();
+    saved.get();
+    if (handOver == TPixelsHandOver::NeedsFile) HandToDesktop(wallpaperFile);
+    if (handOver == TPixelsHandOver::Failed) throw EOSError(SysErrorMessage(error));
 }
 
 } // namespace velvane

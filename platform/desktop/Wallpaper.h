@@ -14,4 +14,11 @@ namespace velvane {
 // backend applies, or what the backend reported.
 bool SetDesktopWallpaper(const String& picturePath, const DesktopEnvironment& env, DesktopCalls& calls);
 
+enum class TPixelsHandOver { Shown, NeedsFile, Failed };
+// A desktop that shows pixels and keeps no path (the X root window) is given
+// the picture itself, with no file at all. NeedsFile when the desktop takes a
+// file, or none applies (SetDesktopWallpaper then says so); Failed with the
+// last error set.
+TPixelsHandOver SetDesktopWallpaperPixels(const QImage& picture, const DesktopEnvironment& env, DesktopCalls& calls);
+
 } // namespace velvane

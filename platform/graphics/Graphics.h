@@ -62,8 +62,9 @@ public:
     // Raises EFOpenError naming the file, or the format's error; on any
     // error the graphic keeps what it held.
     void LoadFromFile(const String& path);
-    // Written whole to a temporary name and renamed over the old file.
-    void SaveToFile(const String& path) const;
+    // Written whole to a temporary name and renamed over the old file;
+    // beforeReplacing runs just before the rename (see AtomicWriteFile).
+    void SaveToFile(const String& path, const std::function<void()>& beforeReplacing = {}) const;
     // From the stream's position to its end.
     void LoadFromStream(TStream& stream);
     void SaveToStream(TStream& stream) const;

@@ -22,6 +22,11 @@ DesktopCalls& CallsInUse()
 
 void SetDesktopCalls(DesktopCalls* calls) { installedCalls = calls; }
 
+TPixelsHandOver SetDesktopWallpaperPicture(const QImage& picture)
+{
+    return SetDesktopWallpaperPixels(picture, DesktopEnvironment::FromProcess(), CallsInUse());
+}
+
 QSize DesktopWallpaperSize() { return WallpaperScreenSize(DesktopEnvironment::FromProcess(), CallsInUse()); }
 
 BOOL SystemParametersInfoA(UINT action, UINT /*param*/, void* pvParam, UINT /*winIni*/)

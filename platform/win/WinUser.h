@@ -4,6 +4,9 @@
 
 #include "platform/win/WinTypes.h"
 
+#include "platform/desktop/Wallpaper.h"
+
+#include <QImage>
 #include <QSize>
 
 namespace velvane {
@@ -21,7 +24,10 @@ BOOL SystemParametersInfoA(UINT action, UINT param, void* pvParam, UINT winIni);
 // of this size is shown unscaled and uncropped. Empty when it cannot be told.
 QSize DesktopWallpaperSize();
 
-class DesktopCalls;
+// The same action with the picture itself, for a desktop that shows pixels
+// and keeps no path (see SetDesktopWallpaperPixels).
+TPixelsHandOver SetDesktopWallpaperPicture(const QImage& picture);
+
 // Replaces the calls the desktop backends make (not owned); nullptr returns
 // to the real ones. Tests record with it what a wallpaper change would do.
 void SetDesktopCalls(DesktopCalls* calls);
