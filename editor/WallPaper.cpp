@@ -75,14 +75,14 @@ void TWallPaper::Execute()
         }
         TTempFile download(downloaded);
         try {
-            LoadPicture(kind, download.Path(), picture);
+            LoadPictureForScreen(kind, download.Path(), picture);
         } catch (const EInvalidGraphic&) {
             MessageDlg(f.Msg(9), TMsgDlgType::mtError, mbOK);
             return;
         }
     } else {
         try {
-            LoadPicture(kind, entry, picture);
+            LoadPictureForScreen(kind, entry, picture);
         } catch (const EFOpenError&) {
             MessageDlg(f.Msg(9), TMsgDlgType::mtError, mbOK);
             return;

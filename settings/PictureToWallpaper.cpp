@@ -22,6 +22,13 @@ namespace {
 
 bool Names(const String& lower, const char* what) { return lower.find(what) != String::npos; }
 
+void ShapeTo(TBitmap& bitmap, QSize screen)
+{
+    QImage& picture = bitmap.Image();
+    if (screen.isEmpty() || picture.isNull()) return;
+    picture = CoverPicture(picture, screen.width(), screen.height());
+}
+
 } // namespace
 
 TPictureKind PictureKindOf(const String& entry)
@@ -78,13 +85,18 @@ void LoadPicture(TPictureKind kind, const String& path, TBitmap& bitmap)
         bitmap.DecodeBmpInPlace(bytes);
 }
 
-void ShapeForScreen(TBitmap& bitmap)
+void LoadPictureForScreen(TPictureKind kind, const String& path, TBitmap& bitmap)
 {
     const QSize screen = DesktopWallpaperSize();
-    QImage& picture = bitmap.Image();
-    if (screen.isEmpty() || picture.isNull()) return;
-    picture = CoverPicture(picture, screen.width(), screen.height());
+    if (kind != TPictureKind::pkJpeg || screen.isEmpty()) {
+        LoadPicture(kind, path, bitmap);
+    } else {
+        bitmap.DecodeJpegInPlace(ReadFileBytes(path), screen);
+    }
+    ShapeTo(bitmap, screen);
 }
+
+void ShapeForScreen(TBitmap& bitmap) { ShapeTo(bitmap, DesktopWallpaperSize()); }
 
 void HandToDesktop(const String& wallpaperFile)
 {

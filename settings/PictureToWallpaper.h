@@ -58,6 +58,10 @@ QImage LoadMiniBanner(const String& file);
 // EInvalidGraphic when it is not a picture of that kind; bitmap is untouched
 // then, unless the file was damaged past its header.
 void LoadPicture(TPictureKind kind, const String& path, TBitmap& bitmap);
+// The same, then ShapeForScreen; a JPEG is decoded straight to the smallest
+// fraction of its size that still covers the screen, which for a picture
+// much larger than the screen spares most of the work.
+void LoadPictureForScreen(TPictureKind kind, const String& path, TBitmap& bitmap);
 
 // Makes the bitmap the picture as the desktop will show it: scaled to cover
 // the screen and centre-cropped, at the screen's size, so that whatever is

@@ -274,7 +274,7 @@ public:
     // program changing pictures of one size touches no fresh memory. Raise as
     // loading does; unlike loading, a file damaged past its header may leave
     // part of its picture behind.
-    void DecodeJpegInPlace(std::string_view bytes);
+    void DecodeJpegInPlace(std::string_view bytes, QSize atLeast = {});
     void DecodeBmpInPlace(std::string_view bytes);
 
     // There is no device bitmap apart from the pixels here, so both keep the

@@ -93,6 +93,7 @@ struct DecodeState {
     jpeg_progress_mgr progress;
     QImage* image = nullptr;  // the caller's
     QSize largest;            // the largest picture taken; empty: any
+    QSize cover;              // what the decoded picture must still cover; empty: full size
     std::vector<JSAMPLE> cmykRow;
 };
 
@@ -138,6 +139,19 @@ bool Begin(DecodeState& s, const unsigned char* data, unsigned long size, bool s
 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : Rgb32Space;
+    if (!s.cover.isEmpty()) {
+        const auto covers = [&](unsigned denom) {
+            return (cinfo.image_width + denom - 1) / denom >= static_cast<JDIMENSION>(s.cover.width()) &&
+                   (cinfo.image_height + denom - 1) / denom >= static_cast<JDIMENSION>(s.cover.height());
+        };
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = 1;
+        for (unsigned denom : {8u, 4u, 2u})
+            if (covers(denom)) {
+                cinfo.scale_denom = denom;
+                break;
+            }
+    }
     jpeg_start_decompress(&cinfo);
     if (!sizeImage) return true;
 
@@ -218,6 +232,8 @@ bool RunEncode(EncodeState& s, const QImage& image, int quality)
     return true;
 }
 
+void DecodeInto(std::string_view bytes, QImage& image, QSize largest, QSize cover);
+
 } // namespace
 
 QImage DecodeJpeg(std::string_view bytes, QSize largest)
@@ -227,7 +243,13 @@ QImage DecodeJpeg(std::string_view bytes, QSize largest)
     return image;
 }
 
-void DecodeJpeg(std::string_view bytes, QImage& image, QSize largest)
+void DecodeJpeg(std::string_view bytes, QImage& image, QSize largest) { DecodeInto(bytes, image, largest, {}); }
+
+void DecodeJpegToCover(std::string_view bytes, QImage& image, QSize atLeast) { DecodeInto(bytes, image, {}, atLeast); }
+
+namespace {
+
+void DecodeInto(std::string_view bytes, QImage& image, QSize largest, QSize cover)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto size = static_cast<unsigned long>(bytes.size());
@@ -239,6 +261,7 @@ void DecodeJpeg(std::string_view bytes, QImage& image, QSize largest)
     const auto prepare = [&](DecodeState& s) {
         s.image = &image;
         s.largest = largest;
+        s.cover = cover;
         InstallErrors(reinterpret_cast<j_common_ptr>(&s.cinfo), s.err);
     };
     prepare(states[0]);
@@ -269,6 +292,8 @@ void DecodeJpeg(std::string_view bytes, QImage& image, QSize largest)
     if (overBudget) throw EJPEG(ErrorText(TErrorText::JpegOverBudget, {MemoryBudget >> 20}));
     if (speaker) throw EJPEG(message);
 }
+
+} // namespace
 
 String EncodeJpeg(const QImage& source, int quality)
 {
