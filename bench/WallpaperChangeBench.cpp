@@ -15,7 +15,7 @@
 // the picture of that size (1920x1080 by default; the screen stays 1920 x
 // 1080, so a larger one is scaled to cover it). --velvane runs another build
 // of the tool (one from before a change, say). xwallpaper and feh are left out
-// when they are not installed: apt-get install xwallpaper feh.
+// when they are not installed: bench/install-tools.sh installs them.
 
 #include "agent/MainService.h"
 #include "platform/desktop/ScreenPicture.h"
@@ -410,7 +410,7 @@ int main(int argc, char** argv)
     for (const auto& [program, option] : {std::pair{"xwallpaper", "--zoom"}, std::pair{"feh", "--bg-fill"}}) {
         const std::string path = FindInPath(program);
         if (path.empty())
-            std::printf("%s is not installed, left out (apt-get install %s)\n", program, program);
+            std::printf("%s is not installed, left out (bench/install-tools.sh)\n", program);
         else
             tools.push_back({std::string(program) + " " + option, {path, option}, false, false});
     }
