@@ -11,7 +11,9 @@
 // process beside them, and RunningAgentJob makes it again and again here.
 //
 // Run by hand: build/bench/bench_WallpaperChangeBench [--rounds=N]
-// [--size=WxH] [--velvane=PROGRAM] [Google Benchmark flags]. --size makes
+// [--size=WxH] [--velvane=PROGRAM] [--before=PROGRAM] [Google Benchmark
+// flags]; --before adds another build of the tool (from before a change, say)
+// beside ours in the same rounds. --size makes
 // the picture of that size (1920x1080 by default; the screen stays 1920 x
 // 1080, so a larger one is scaled to cover it). --velvane runs another build
 // of the tool (one from before a change, say). xwallpaper and feh are left out
@@ -60,7 +62,7 @@ namespace fs = std::filesystem;
 using velvane::String;
 
 struct Setup {
-    std::string folder, picture, miniBanner, display, velvane = WALLPAPER_CHANGE;
+    std::string folder, picture, miniBanner, display, velvane = WALLPAPER_CHANGE, before;
     int rounds = 30;
     int width = 1920, height = 1080;  // the picture's
     std::vector<std::string> environment;  // for the children
@@ -361,6 +363,8 @@ int main(int argc, char** argv)
             setup.rounds = std::max(1, std::atoi(argv[i] + 9));
         else if (std::sscanf(argv[i], "--size=%dx%d", &setup.width, &setup.height) == 2)
             ;
+        else if (std::strncmp(argv[i], "--before=", 9) == 0)
+            setup.before = argv[i] + 9;
         else if (std::strncmp(argv[i], "--velvane=", 10) == 0)
             setup.velvane = argv[i] + 10;
         else
@@ -407,6 +411,7 @@ int main(int argc, char** argv)
     // Ours shows our decoder's pixels exactly when the picture needs no scaling.
     tools.push_back({"velvane", {setup.velvane}, setup.width == 1920 && setup.height == 1080, true});
     tools.push_back({"velvane agent job", {AGENT_JOB}, false, true});
+    if (!setup.before.empty()) tools.push_back({"velvane before", {setup.before}, false, true});
     for (const auto& [program, option] : {std::pair{"xwallpaper", "--zoom"}, std::pair{"feh", "--bg-fill"}}) {
         const std::string path = FindInPath(program);
         if (path.empty())

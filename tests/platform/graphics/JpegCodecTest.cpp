@@ -280,3 +280,21 @@ TEST(JpegCodec, ALargePictureDecodedInBandsIsTheSameToThePixel)
         EXPECT_EQ(JpegError(bytes.substr(0, bytes.size() / 4)), "Fim prematuro do arquivo JPEG") << w << "x" << h;
     }
 }
+
+// Decoded to the smallest fraction of its size that still covers what is
+// asked, never below it.
+TEST(JpegCodec, DecodedToCoverTakesTheSmallestFractionThatStillCovers)
+{
+    const std::string bytes = EncodeJpeg(Noise(1280, 1024), 90);
+    const auto covering = [&](QSize atLeast) {
+        QImage image;
+        DecodeJpegToCover(bytes, image, atLeast);
+        return image.size();
+    };
+    EXPECT_EQ(covering({640, 512}), QSize(640, 512));
+    EXPECT_EQ(covering({641, 300}), QSize(1280, 1024));
+    EXPECT_EQ(covering({600, 400}), QSize(640, 512));
+    EXPECT_EQ(covering({300, 256}), QSize(320, 256));
+    EXPECT_EQ(covering({100, 100}), QSize(160, 128));
+    EXPECT_EQ(covering({2000, 100}), QSize(1280, 1024));
+}
