@@ -96,7 +96,14 @@ void LoadPictureForScreen(TPictureKind kind, const String& path, TBitmap& bitmap
     ShapeTo(bitmap, screen);
 }
 
-void ShapeForScreen(TBitmap& bitmap) { ShapeTo(bitmap, DesktopWallpaperSize()); }
+void LoadPictureForDesktop(TPictureKind kind, const String& path, TBitmap& bitmap)
+{
+    if (DesktopWallpaperTakesPixels())
+        LoadPictureForScreen(kind, path, bitmap);
+    else
+        LoadPicture(kind, path, bitmap);
+}
+
 
 void HandToDesktop(const String& wallpaperFile)
 {

@@ -49,7 +49,7 @@ int main(int argc, char** argv)
         TBitmap workBitmap;
         const TPictureKind kind = PictureKindOf(argv[1]);
         if (!steps) {
-            LoadPictureForScreen(kind, argv[1], workBitmap);
+            LoadPictureForDesktop(kind, argv[1], workBitmap);
             ApplyWallpaper(workBitmap, WallPaperFile);
             return 0;
         }
@@ -62,7 +62,7 @@ int main(int argc, char** argv)
             std::printf("%s %.2f\n", step, (now - t) / 1e6);
             t = now;
         };
-        LoadPictureForScreen(kind, argv[1], workBitmap);
+        LoadPictureForDesktop(kind, argv[1], workBitmap);
         lap("decode");
         ApplyWallpaper(workBitmap, WallPaperFile);
         lap("hand-over");

@@ -48,6 +48,12 @@ bool SetDesktopWallpaper(const String& picturePath, const DesktopEnvironment& en
     return true;
 }
 
+bool WallpaperTakesPixels(const DesktopEnvironment& env, DesktopCalls& calls)
+{
+    const auto backend = ChooseWallpaperBackend(env, calls);
+    return backend && backend->TakesPixels();
+}
+
 TPixelsHandOver SetDesktopWallpaperPixels(const QImage& picture, const DesktopEnvironment& env, DesktopCalls& calls)
 {
     const auto backend = ChooseWallpaperBackend(env, calls);

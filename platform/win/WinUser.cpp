@@ -27,6 +27,8 @@ TPixelsHandOver SetDesktopWallpaperPicture(const QImage& picture)
     return SetDesktopWallpaperPixels(picture, DesktopEnvironment::FromProcess(), CallsInUse());
 }
 
+bool DesktopWallpaperTakesPixels() { return WallpaperTakesPixels(DesktopEnvironment::FromProcess(), CallsInUse()); }
+
 QSize DesktopWallpaperSize() { return WallpaperScreenSize(DesktopEnvironment::FromProcess(), CallsInUse()); }
 
 BOOL SystemParametersInfoA(UINT action, UINT /*param*/, void* pvParam, UINT /*winIni*/)

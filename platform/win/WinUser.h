@@ -23,6 +23,9 @@ BOOL SystemParametersInfoA(UINT action, UINT param, void* pvParam, UINT winIni);
 // The size in pixels of the screen the desktop's wallpaper fills: a picture
 // of this size is shown unscaled and uncropped. Empty when it cannot be told.
 QSize DesktopWallpaperSize();
+// The desktop shows the pixels it is given, scaled by us to fill the screen
+// (the X root window), rather than a file it shows as its own settings say.
+bool DesktopWallpaperTakesPixels();
 
 // The same action with the picture itself, for a desktop that shows pixels
 // and keeps no path (see SetDesktopWallpaperPixels).
