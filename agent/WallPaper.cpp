@@ -102,25 +102,24 @@ void TWallPaper::Run(std::unique_ptr<Exception>& pending)
             return;
         }
         TTempFile download(downloaded);
-        LoadPicture(kind, download.Path(), picture);
+        LoadPictureForScreen(kind, download.Path(), picture);
     } else if (kind == TPictureKind::pkJpeg) {
         try {
-            LoadPicture(kind, name, picture);
+            LoadPictureForScreen(kind, name, picture);
         } catch (const EFOpenError&) {
             cannotOpen();
             return;
         }
     } else {
         try {
-            LoadPicture(kind, name, picture);
+            LoadPictureForScreen(kind, name, picture);
         } catch (const Exception&) {
             cannotOpen();
             return;
         }
     }
-    // The banner and the message go where the screen shows them, unscaled,
-    // whatever the picture's own size and shape.
-    ShapeForScreen(picture);
+    // The picture has the screen's size and shape (LoadPictureForScreen): the
+    // banner and the message go where the screen shows them, unscaled.
     f.DrawWallpaperOverlay(picture);
     ApplyWallpaper(picture, WallPaperFile);
     f.PictureApplied(name);

@@ -6,7 +6,10 @@
 // plain QListWidget doing the same (items added one by one, into a sorted
 // list the second time; its own sort; lines written with a plain stream).
 // "per_entry" is the time per entry, which stays flat while the cost grows
-// as the entries do.
+// as the entries do. FirstShow: a document opened into a new main window (or
+// into a new plain QListWidget, filled the same way), shown on the list's
+// page, until the list is painted and the window answers again (a timer
+// posted then has fired), with the heap each entry takes ("bytes_per_entry").
 // Run by hand: build/bench/bench_ImageListBench [Google Benchmark flags]
 
 #include "editor/ImageListDocument.h"
@@ -16,10 +19,17 @@
 #include <benchmark/benchmark.h>
 
 #include <QListWidget>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -242,6 +252,75 @@ void BM_QListWidget_Sort(benchmark::State& state)
     PerEntry(state, list);
 }
 
+struct Painted : QObject {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        painted = painted || event->type() == QEvent::Paint;
+        return false;
+    }
+    bool painted = false;
+};
+
+long HeapInUse() { return static_cast<long>(mallinfo2().uordblks); }
+
+// Until the list has been painted and a timer posted afterwards has fired.
+void UntilPaintedAndAnswering(QListWidget& list, const std::function<void()>& each = {})
+{
+    Painted painted;
+    list.viewport()->installEventFilter(&painted);
+    while (!painted.painted) {
+        if (each) each();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    list.viewport()->removeEventFilter(&painted);
+    bool answered = false;
+    QTimer::singleShot(0, [&] { answered = true; });
+    while (!answered) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void BM_Window_FirstShow(benchmark::State& state)
+{
+    const std::string path = ShuffledDocument(state.range(0));
+    Window(false);
+    long bytes = 0;
+    for (auto _ : state) {
+        auto* window = new TMainForm(nullptr);
+        window->DoCreate();
+        window->Widget()->resize(800, 600);
+        window->Show();
+        const long before = HeapInUse();
+        window->LoadImageList(path);
+        // The first show gives the address box the focus, which brings the
+        // browser page to the front: the list's is asked for until painted.
+        UntilPaintedAndAnswering(*window->CheckList, [&] { window->Notebook->setCurrentIndex(1); });
+        bytes = HeapInUse() - before;
+        state.PauseTiming();
+        delete window;
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_entry"] = double(bytes) / double(state.range(0));
+}
+
+void BM_QListWidget_FirstShow(benchmark::State& state)
+{
+    const std::string path = ShuffledDocument(state.range(0));
+    Window(false);
+    long bytes = 0;
+    for (auto _ : state) {
+        auto* list = new QListWidget;
+        list->resize(580, 560);
+        list->show();
+        const long before = HeapInUse();
+        PlainOpen(*list, path);
+        UntilPaintedAndAnswering(*list);
+        bytes = HeapInUse() - before;
+        state.PauseTiming();
+        delete list;
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_entry"] = double(bytes) / double(state.range(0));
+}
+
 void Sizes(benchmark::internal::Benchmark* b) { b->ArgName("entries")->Arg(1000)->Arg(10000)->Arg(100000); }
 void SizesAndModes(benchmark::internal::Benchmark* b)
 {
@@ -252,6 +331,8 @@ void SizesAndModes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Window_Open)->Apply(SizesAndModes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QListWidget_Open)->Apply(SizesAndModes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Window_FirstShow)->Arg(100000)->ArgName("entries")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QListWidget_FirstShow)->Arg(100000)->ArgName("entries")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Window_Save)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QListWidget_Save)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Window_Organizar)->Apply(Sizes)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,16 @@
 // From starting a program to its first window mapped on the screen, under
 // our own Xvfb, with a fresh home that the first (unmeasured) start fills:
-// `kestrin`, the editor with its browser page, and about_window, a window of
-// the programs that does not browse. Also counts the shared libraries each
-// has loaded by then, and whether the web engine is among them.
+// `kestrin`, the editor with its browser page (no page shown), empty_webview,
+// an empty program holding one QWebEngineView (the yardstick), and
+// about_window, a window of the programs that does not browse. Also counts
+// the shared libraries each has loaded by then, whether the web engine is
+// among them, and, after the last start, its resident memory and threads
+// once it has been at rest for --settle seconds (default 5).
 //
 // Run by hand: build/bench/bench_StartUpBench [--kestrin=PROGRAM]
-// [--window=PROGRAM] [Google Benchmark flags]; the two options measure other
-// builds (from before a change, say).
+// [--window=PROGRAM] [--before=PROGRAM] [--settle=SECONDS] [Google Benchmark
+// flags]; the first two measure other builds, --before adds another editor
+// (from before a change, say) beside this one in the same run.
 
 #include "tests/support/XvfbServer.h"
 
@@ -18,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +42,7 @@ extern char** environ;
 namespace {
 
 std::string display, home;
+int settle = 5;
 
 long WindowPid(Display* dpy, Window window)
 {
@@ -59,7 +65,17 @@ struct Started {
     double ms = -1;
     int libraries = 0;
     bool webEngine = false;
+    long residentKb = 0, threads = 0;
 };
+
+// From the kernel's status of the process.
+long StatusField(pid_t pid, const std::string& field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
+    return 0;
+}
 
 // The shared libraries the process has mapped.
 void CountLibraries(pid_t pid, Started& started)
@@ -77,7 +93,7 @@ void CountLibraries(pid_t pid, Started& started)
         if (f.find("WebEngine") != std::string::npos) started.webEngine = true;
 }
 
-Started StartToWindow(const std::string& program)
+Started StartToWindow(const std::string& program, bool atRest = false)
 {
     Started started;
     Display* dpy = XOpenDisplay(display.c_str());
@@ -106,6 +122,11 @@ Started StartToWindow(const std::string& program)
         poll(&p, 1, 5);
     }
     if (started.ms >= 0) CountLibraries(child, started);
+    if (started.ms >= 0 && atRest) {
+        sleep(static_cast<unsigned>(settle));
+        started.residentKb = StatusField(child, "VmRSS");
+        started.threads = StatusField(child, "Threads");
+    }
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     XCloseDisplay(dpy);
@@ -126,19 +147,26 @@ void StartUp(benchmark::State& state, const std::string& program)
     }
     state.counters["libraries"] = last.libraries;
     state.counters["web_engine"] = last.webEngine ? 1 : 0;
+    const Started rest = StartToWindow(program, true);
+    state.counters["resident_MB"] = rest.residentKb / 1024.0;
+    state.counters["threads"] = double(rest.threads);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string kestrin = KESTRIN, window = ABOUT_WINDOW;
+    std::string kestrin = KESTRIN, window = ABOUT_WINDOW, before;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--kestrin=", 10) == 0)
             kestrin = argv[i] + 10;
         else if (std::strncmp(argv[i], "--window=", 9) == 0)
             window = argv[i] + 9;
+        else if (std::strncmp(argv[i], "--before=", 9) == 0)
+            before = argv[i] + 9;
+        else if (std::strncmp(argv[i], "--settle=", 9) == 0)
+            settle = std::max(0, std::atoi(argv[i] + 9));
         else
             rest.push_back(argv[i]);
     }
@@ -159,7 +187,10 @@ int main(int argc, char** argv)
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_CURRENT_DESKTOP"}) unsetenv(name);
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
 
-    for (const auto& [name, program] : {std::pair{"kestrin", kestrin}, std::pair{"window that does not browse", window}})
+    std::vector<std::pair<std::string, std::string>> programs{
+        {"kestrin", kestrin}, {"empty QWebEngineView", EMPTY_WEBVIEW}, {"window that does not browse", window}};
+    if (!before.empty()) programs.insert(programs.begin() + 1, {"kestrin before", before});
+    for (const auto& [name, program] : programs)
         benchmark::RegisterBenchmark(("StartToWindow/" + std::string(name)).c_str(), StartUp, program)
             ->UseManualTime()
             ->Iterations(15)

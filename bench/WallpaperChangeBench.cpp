@@ -11,11 +11,16 @@
 // process beside them, and RunningAgentJob makes it again and again here.
 //
 // Run by hand: build/bench/bench_WallpaperChangeBench [--rounds=N]
-// [--velvane=PROGRAM] [Google Benchmark flags]. --velvane runs another build
+// [--size=WxH] [--velvane=PROGRAM] [--before=PROGRAM] [Google Benchmark
+// flags]; --before adds another build of the tool (from before a change, say)
+// beside ours in the same rounds. --size makes
+// the picture of that size (1920x1080 by default; the screen stays 1920 x
+// 1080, so a larger one is scaled to cover it). --velvane runs another build
 // of the tool (one from before a change, say). xwallpaper and feh are left out
-// when they are not installed: apt-get install xwallpaper feh.
+// when they are not installed: bench/install-tools.sh installs them.
 
 #include "agent/MainService.h"
+#include "platform/desktop/ScreenPicture.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/rtl/FileUtils.h"
@@ -57,8 +62,9 @@ namespace fs = std::filesystem;
 using velvane::String;
 
 struct Setup {
-    std::string folder, picture, miniBanner, display, velvane = WALLPAPER_CHANGE;
+    std::string folder, picture, miniBanner, display, velvane = WALLPAPER_CHANGE, before;
     int rounds = 30;
+    int width = 1920, height = 1080;  // the picture's
     std::vector<std::string> environment;  // for the children
     QImage decoded;                        // the picture as our decoder makes it
 } setup;
@@ -224,7 +230,7 @@ void RunningProgram(benchmark::State& state)
     velvane::TBitmap workBitmap;
     const String wallpaper = setup.folder + "/data/velvane/wallpaper.bmp";
     const auto change = [&] {
-        velvane::LoadPicture(velvane::TPictureKind::pkJpeg, setup.picture, workBitmap);
+        velvane::LoadPictureForScreen(velvane::TPictureKind::pkJpeg, setup.picture, workBitmap);
         velvane::ApplyWallpaper(workBitmap, wallpaper);
     };
     const long long firstStart = NowNs();
@@ -251,7 +257,7 @@ void RunningAgentJob(benchmark::State& state)
     const String wallpaper = setup.folder + "/data/velvane/wallpaper.bmp";
     velvane::TBitmap& picture = velvane::agent::WorkBitmap();
     const auto job = [&] {
-        velvane::LoadPicture(velvane::TPictureKind::pkJpeg, setup.picture, picture);
+        velvane::LoadPictureForScreen(velvane::TPictureKind::pkJpeg, setup.picture, picture);
         velvane::agent::DrawOverlay(picture, "Bom dia! Imagem do dia", setup.miniBanner);
         velvane::ApplyWallpaper(picture, wallpaper);
         // As the job does: the picture's memory is not kept between changes.
@@ -302,7 +308,7 @@ void Rounds()
 void Steps()
 {
     std::map<std::string, std::vector<double>> steps;
-    const std::vector<std::string> order{"start", "decode", "save", "hand-over", "exit", "whole"};
+    const std::vector<std::string> order{"start", "decode", "hand-over", "exit", "whole"};
     for (int r = 0; r < setup.rounds; ++r) {
         std::vector<std::string> argv = Command(tools[0]);
         argv.push_back("--steps");
@@ -355,6 +361,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--rounds=", 9) == 0)
             setup.rounds = std::max(1, std::atoi(argv[i] + 9));
+        else if (std::sscanf(argv[i], "--size=%dx%d", &setup.width, &setup.height) == 2)
+            ;
+        else if (std::strncmp(argv[i], "--before=", 9) == 0)
+            setup.before = argv[i] + 9;
         else if (std::strncmp(argv[i], "--velvane=", 10) == 0)
             setup.velvane = argv[i] + 10;
         else
@@ -373,10 +383,12 @@ int main(int argc, char** argv)
     if (!mkdtemp(folder)) return 1;
     setup.folder = folder;
     setup.picture = setup.folder + "/picture.jpg";
-    const String jpeg = velvane::EncodeJpeg(MakePicture(1920, 1080), 90);
+    const String jpeg = velvane::EncodeJpeg(MakePicture(setup.width, setup.height), 90);
     velvane::AtomicWriteFile(setup.picture, jpeg);
-    setup.decoded = velvane::DecodeJpeg(jpeg);
-    std::printf("picture: 1920 x 1080 JPEG of %zu KB, display %s\n", jpeg.size() / 1024, setup.display.c_str());
+    // What the screen shows: the picture scaled to cover it.
+    setup.decoded = velvane::CoverPicture(velvane::DecodeJpeg(jpeg), 1920, 1080);
+    std::printf("picture: %d x %d JPEG of %zu KB, display %s\n", setup.width, setup.height, jpeg.size() / 1024,
+                setup.display.c_str());
 
     // The children see a desktop without a wallpaper service, and keep their
     // files in our folder.
@@ -396,12 +408,14 @@ int main(int argc, char** argv)
     fs::create_directories(setup.folder + "/data/velvane");
     setup.miniBanner = setup.folder + "/data/velvane/minibanner.jpg";
     velvane::AtomicWriteFile(setup.miniBanner, velvane::EncodeJpeg(MakePicture(231, 21), 90));
-    tools.push_back({"velvane", {setup.velvane}, true, true});
+    // Ours shows our decoder's pixels exactly when the picture needs no scaling.
+    tools.push_back({"velvane", {setup.velvane}, setup.width == 1920 && setup.height == 1080, true});
     tools.push_back({"velvane agent job", {AGENT_JOB}, false, true});
+    if (!setup.before.empty()) tools.push_back({"velvane before", {setup.before}, false, true});
     for (const auto& [program, option] : {std::pair{"xwallpaper", "--zoom"}, std::pair{"feh", "--bg-fill"}}) {
         const std::string path = FindInPath(program);
         if (path.empty())
-            std::printf("%s is not installed, left out (apt-get install %s)\n", program, program);
+            std::printf("%s is not installed, left out (bench/install-tools.sh)\n", program);
         else
             tools.push_back({std::string(program) + " " + option, {path, option}, false, false});
     }

@@ -2,18 +2,12 @@
 
 #include "platform/rtl/AsciiText.h"
 
-#include <QPointer>
-
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QOpenGLContext>
-#include <QOpenGLWidget>
-#include <QQuickWindow>
-#include <QUrl>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLibrary>
+#include <QPointer>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 #include <unistd.h>
 
@@ -35,22 +29,9 @@ void TurnOffSandboxForRoot()
 QString ToQt(const String& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 String FromQt(const QString& s) { return s.toUtf8().toStdString(); }
 
-// Whether this display lets us draw through OpenGL at all (no GLX over a
-// remote X connection, a virtual machine, a VNC server).
-bool OpenGLAvailable()
-{
-    if (const QOpenGLContext* shared = QOpenGLContext::globalShareContext()) return shared->isValid();
-    QOpenGLContext probe;
-    return probe.create();
-}
-
 } // namespace
 
-void PrepareWebEngine()
-{
-    TurnOffSandboxForRoot();
-    if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
+void PrepareWebEngine() { TurnOffSandboxForRoot(); }
 
 String BrowserAddress(const String& text)
 {
@@ -65,94 +46,102 @@ String BrowserAddress(const String& text)
     return "http://" + url;
 }
 
+QString WebPageModulePath()
+{
+    const QString installed = QCoreApplication::applicationDirPath() + "/../" VELVANE_WEBPAGE_INSTALLED;
+    return QFileInfo::exists(installed) ? QFileInfo(installed).canonicalFilePath() : QString(VELVANE_WEBPAGE_BUILT);
+}
+
+std::unique_ptr<WebPage> LoadWebPage(const QString& modulePath, QWidget* parent, WebPage::Events events,
+                                     QString* problem)
+{
+    // Kept loaded for good: pages made by it may live until the end.
+    auto* module = new QLibrary(modulePath);
+    const auto make = reinterpret_cast<MakeWebPageCall>(module->resolve(kMakeWebPage));
+    if (!make) {
+        *problem = module->errorString();
+        delete module;
+        return nullptr;
+    }
+    return std::unique_ptr<WebPage>(make(parent, std::move(events), problem));
+}
+
 TWebBrowser::TWebBrowser(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The engine draws its pages through OpenGL. A window that gains such a
-    // child once it is on screen has its native window torn down and made
-    // anew, and when that window is the active one (there is a window
-    // manager) Qt repaints it half-switched and crashes. A hidden OpenGL
-    // child from the start has the window made for OpenGL from the outset,
-    // so the first page may open at any moment. Without a screen there is no
-    // such window to make. Where OpenGL cannot be had (X over SSH, VNC, a
-    // virtual machine) Qt cannot draw the window through it and crashes: the
-    // window stays a plain one and the engine's pages are drawn in software.
-    const QString platform = QGuiApplication::platformName();
-    if (platform == "offscreen" || platform == "minimal") return;
-    if (OpenGLAvailable()) {
-        auto* glSurface = new QOpenGLWidget(this);
-        glSurface->setObjectName("GlSurface");
-        glSurface->hide();
-    } else {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    }
 }
 
-TWebBrowser::~TWebBrowser()
-{
-    // The page must go before its profile, or the engine complains and may crash.
-    delete view_;
-    delete profile_;
-}
+TWebBrowser::~TWebBrowser() = default;
 
-void TWebBrowser::StartEngine()
+bool TWebBrowser::StartEngine()
 {
-    if (view_) return;
+    if (page_) return true;
     TurnOffSandboxForRoot();
-    // No storage name: off the record, nothing kept on disk.
-    profile_ = new QWebEngineProfile(this);
-    view_ = new QWebEngineView(this);
-    auto* page = new QWebEnginePage(profile_, view_);
-    view_->setPage(page);
-    layout()->addWidget(view_);
-
-    QObject::connect(view_, &QWebEngineView::loadStarted, this, [this] {
+    WebPage::Events events;
+    events.started = [this] {
         busy_ = true;
         if (OnDownloadBegin) OnDownloadBegin(this);
-    });
-    QObject::connect(view_, &QWebEngineView::loadProgress, this, [this](int progress) {
-        if (OnProgressChange) OnProgressChange(this, progress, 100);
-    });
-    QObject::connect(view_, &QWebEngineView::loadFinished, this, [this](bool) {
+    };
+    events.progress = [this](int percent) {
+        if (OnProgressChange) OnProgressChange(this, percent, 100);
+    };
+    events.finished = [this] {
         busy_ = false;
         QPointer<TWebBrowser> self(this);  // a handler may free the browser
         if (OnDownloadComplete) OnDownloadComplete(this);
         if (self && OnDocumentComplete) OnDocumentComplete(this, LocationURL());
-    });
-    QObject::connect(page, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
-        if (OnStatusTextChange) OnStatusTextChange(this, FromQt(url));
-    });
+    };
+    events.hovered = [this](const QString& link) {
+        if (OnStatusTextChange) OnStatusTextChange(this, FromQt(link));
+    };
+    QString problem;
+    page_ = LoadWebPage(WebPageModulePath(), this, std::move(events), &problem);
+    if (!page_) {
+        // Said where the pages would be, and again at the next address.
+        if (!problem_) {
+            problem_ = new QLabel(this);
+            problem_->setObjectName("BrowserProblem");
+            problem_->setAlignment(Qt::AlignCenter);
+            problem_->setWordWrap(true);
+            layout()->addWidget(problem_);
+        }
+        problem_->setText("Não foi possível abrir o navegador: " + problem);
+        return false;
+    }
+    delete problem_;
+    problem_ = nullptr;
+    layout()->addWidget(page_->Widget());
+    return true;
 }
 
 void TWebBrowser::Navigate(const String& url)
 {
     const String address = BrowserAddress(url);
-    if (address.empty()) return;
-    StartEngine();
-    view_->setUrl(QUrl(ToQt(address)));
+    if (address.empty() || !StartEngine()) return;
+    page_->Open(QUrl(ToQt(address)));
 }
 
 void TWebBrowser::GoBack()
 {
-    if (view_) view_->back();
+    if (page_) page_->Back();
 }
 
 void TWebBrowser::GoForward()
 {
-    if (view_) view_->forward();
+    if (page_) page_->Forward();
 }
 
 void TWebBrowser::Stop()
 {
-    if (view_) view_->stop();
+    if (page_) page_->Stop();
 }
 
 void TWebBrowser::Refresh()
 {
-    if (view_) view_->reload();
+    if (page_) page_->Reload();
 }
 
-String TWebBrowser::LocationURL() const { return view_ ? FromQt(view_->url().toString()) : String(); }
+String TWebBrowser::LocationURL() const { return page_ ? FromQt(page_->Url().toString()) : String(); }
 
 } // namespace velvane

@@ -2,25 +2,28 @@
 // TWebBrowser: the browser control on Qt WebEngine, with the events the
 // editor's browser page handles.
 //
-// The engine is started on the first navigation only: a window that never
-// browses (as in most tests) never pays for it. Until then the control is an
-// empty page and back, forward, stop and refresh do nothing.
+// The engine is started on the first navigation only, from a module of its
+// own that is loaded then: a window that never browses never loads the
+// engine, Qt Quick or OpenGL. Until then the control is an empty page and
+// back, forward, stop and refresh do nothing.
 
+#include "browser/WebPage.h"
 #include "platform/rtl/Types.h"
 
 #include <QWidget>
 
-#include <functional>
+#include <QString>
 
-class QWebEngineProfile;
-class QWebEngineView;
+#include <functional>
+#include <memory>
+
+class QLabel;
 
 namespace velvane {
 
-// Call first thing in main, before the application object exists: the
-// engine needs shared OpenGL contexts set before Qt starts, and as root
-// Chromium's sandbox cannot run, so it is turned off
-// (QTWEBENGINE_DISABLE_SANDBOX=1) unless the environment already says.
+// Call first thing in main: as root Chromium's sandbox cannot run, so it is
+// turned off (QTWEBENGINE_DISABLE_SANDBOX=1) unless the environment already
+// says.
 void PrepareWebEngine();
 
 class TWebBrowser : public QWidget {
@@ -40,7 +43,7 @@ public:
     String LocationURL() const;
     // True from the start of a load until it finishes.
     bool Busy() const { return busy_; }
-    bool EngineStarted() const { return view_ != nullptr; }
+    bool EngineStarted() const { return page_ != nullptr; }
 
     std::function<void(QObject* sender)> OnDownloadBegin;
     std::function<void(QObject* sender)> OnDownloadComplete;
@@ -51,14 +54,22 @@ public:
     std::function<void(QObject* sender, const String& text)> OnStatusTextChange;
 
 private:
-    void StartEngine();
+    bool StartEngine();
 
-    QWebEngineProfile* profile_ = nullptr;
-    QWebEngineView* view_ = nullptr;
+    std::unique_ptr<WebPage> page_;
+    QLabel* problem_ = nullptr;  // why the engine could not start
     bool busy_ = false;
 };
 
 // The address Navigate opens for a text.
 String BrowserAddress(const String& text);
+
+// The engine's module: where an installed program keeps it (beside its own
+// tree), else where the build made it.
+QString WebPageModulePath();
+// Loads the module at path and makes a page in parent; null with the reason
+// in *problem when it cannot.
+std::unique_ptr<WebPage> LoadWebPage(const QString& modulePath, QWidget* parent, WebPage::Events events,
+                                     QString* problem);
 
 } // namespace velvane

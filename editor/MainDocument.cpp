@@ -43,7 +43,9 @@ void SortShown(std::vector<QListWidgetItem*>& items)
 QListWidgetItem* NewEntryItem(const String& entry, bool checked)
 {
     auto* item = new QListWidgetItem(EntryDisplay(entry));
-    item->setData(kEntryBytes, QByteArray::fromStdString(entry));
+    // Text in UTF-8 is kept as what the list shows: a second copy of its
+    // bytes would double what a long document takes.
+    if (!IsValidUtf8(entry)) item->setData(kEntryBytes, QByteArray::fromStdString(entry));
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
     return item;

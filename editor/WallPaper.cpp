@@ -78,14 +78,14 @@ void TWallPaper::Execute()
         }
         TTempFile download(downloaded);
         try {
-            LoadPicture(kind, download.Path(), picture);
+            LoadPictureForDesktop(kind, download.Path(), picture);
         } catch (const EInvalidGraphic&) {
             MessageDlg(f.Msg(9), TMsgDlgType::mtError, mbOK);
             return;
         }
     } else {
         try {
-            LoadPicture(kind, entry, picture);
+            LoadPictureForDesktop(kind, entry, picture);
         } catch (const EFOpenError&) {
             MessageDlg(f.Msg(9), TMsgDlgType::mtError, mbOK);
             return;

@@ -9,7 +9,7 @@
 int main(int argc, char** argv)
 {
     using namespace velvane;
-    // Before the application object: the browser page needs it.
+    // Before anything starts the web engine.
     PrepareWebEngine();
     AppVersion = kEditorVersion;
     TApplication app(argc, argv);

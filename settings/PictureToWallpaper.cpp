@@ -3,7 +3,6 @@
 #include "platform/rtl/AsciiText.h"
 
 #include "platform/desktop/ScreenPicture.h"
-#include "platform/desktop/WallpaperPicture.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/ErrorTexts.h"
 #include "platform/rtl/Exceptions.h"
@@ -13,6 +12,8 @@
 
 #include <QByteArray>
 
+#include <future>
+
 #include <unistd.h>
 
 namespace velvane {
@@ -20,6 +21,13 @@ namespace velvane {
 namespace {
 
 bool Names(const String& lower, const char* what) { return lower.find(what) != String::npos; }
+
+void ShapeTo(TBitmap& bitmap, QSize screen)
+{
+    QImage& picture = bitmap.Image();
+    if (screen.isEmpty() || picture.isNull()) return;
+    picture = CoverPicture(picture, screen.width(), screen.height());
+}
 
 } // namespace
 
@@ -77,13 +85,25 @@ void LoadPicture(TPictureKind kind, const String& path, TBitmap& bitmap)
         bitmap.DecodeBmpInPlace(bytes);
 }
 
-void ShapeForScreen(TBitmap& bitmap)
+void LoadPictureForScreen(TPictureKind kind, const String& path, TBitmap& bitmap)
 {
     const QSize screen = DesktopWallpaperSize();
-    QImage& picture = bitmap.Image();
-    if (screen.isEmpty() || picture.isNull()) return;
-    picture = CoverPicture(picture, screen.width(), screen.height());
+    if (kind != TPictureKind::pkJpeg || screen.isEmpty()) {
+        LoadPicture(kind, path, bitmap);
+    } else {
+        bitmap.DecodeJpegInPlace(ReadFileBytes(path), screen);
+    }
+    ShapeTo(bitmap, screen);
 }
+
+void LoadPictureForDesktop(TPictureKind kind, const String& path, TBitmap& bitmap)
+{
+    if (DesktopWallpaperTakesPixels())
+        LoadPictureForScreen(kind, path, bitmap);
+    else
+        LoadPicture(kind, path, bitmap);
+}
+
 
 void HandToDesktop(const String& wallpaperFile)
 {
@@ -94,10 +114,29 @@ void HandToDesktop(const String& wallpaperFile)
 
 void ApplyWallpaper(TBitmap& bitmap, const String& wallpaperFile)
 {
-    bitmap.SaveToFile(wallpaperFile);
-    // A desktop that takes pixels takes these rather than reading the file back.
-    const WallpaperPictureOffer held(wallpaperFile, bitmap.Image());
-    HandToDesktop(wallpaperFile);
+    // A desktop that shows pixels (the X root window) keeps no path: it is
+    // given them at once while the file, for the settings and the next start,
+    // is written on another thread and takes the old one's place only once
+    // the screen has changed.
+    std::promise<void> handedOver;
+    std::shared_future<void> shown = handedOver.get_future().share();
+    auto saved = std::async(std::launch::async, [&bitmap, &wallpaperFile, shown] {
+        bitmap.SaveToFile(wallpaperFile, [shown] { shown.wait(); });
+    });
+    TPixelsHandOver handOver = TPixelsHandOver::Failed;
+    std::uint32_t error = ERROR_SUCCESS;
+    try {
+        handOver = SetDesktopWallpaperPicture(bitmap.Image());
+        error = GetLastError();
+    } catch (...) {
+        handedOver.set_value();
+        saved.wait();
+        throw;
+    }
+    handedOver.set_value();
+    saved.get();
+    if (handOver == TPixelsHandOver::NeedsFile) HandToDesktop(wallpaperFile);
+    if (handOver == TPixelsHandOver::Failed) throw EOSError(SysErrorMessage(error));
 }
 
 } // namespace velvane

@@ -58,12 +58,18 @@ QImage LoadMiniBanner(const String& file);
 // EInvalidGraphic when it is not a picture of that kind; bitmap is untouched
 // then, unless the file was damaged past its header.
 void LoadPicture(TPictureKind kind, const String& path, TBitmap& bitmap);
-
-// Makes the bitmap the picture as the desktop will show it: scaled to cover
+// The same, made the picture as the desktop will show it: scaled to cover
 // the screen and centre-cropped, at the screen's size, so that whatever is
-// drawn on it afterwards shows unscaled at its place, on every desktop. Left
-// as it is when the screen's size cannot be told.
-void ShapeForScreen(TBitmap& bitmap);
+// drawn on it afterwards shows unscaled at its place, on every desktop (left
+// as it is when the screen's size cannot be told). A JPEG is decoded straight
+// to the smallest fraction of its size that still covers the screen, which
+// for a picture much larger than the screen spares most of the work.
+void LoadPictureForScreen(TPictureKind kind, const String& path, TBitmap& bitmap);
+// The picture as a plain change hands it over: shaped to the screen at once
+// where the desktop shows pixels that we scale to fill it anyway
+// (LoadPictureForScreen), whole where the desktop takes a file that it
+// shows as its own settings say (centred, fitted, tiled...).
+void LoadPictureForDesktop(TPictureKind kind, const String& path, TBitmap& bitmap);
 
 // Saves the bitmap as the wallpaper file (whole, or not at all) and hands
 // the file to the desktop; one that shows pixels (the X root window) is

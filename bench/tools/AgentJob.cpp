@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     try {
         WallPaperFile = GetAppFilePath() + "wallpaper.bmp";
         TBitmap& picture = agent::WorkBitmap();
-        LoadPicture(PictureKindOf(argv[1]), argv[1], picture);
+        LoadPictureForScreen(PictureKindOf(argv[1]), argv[1], picture);
         agent::DrawOverlay(picture, "Bom dia! Imagem do dia", GetAppFilePath() + "minibanner.jpg");
         ApplyWallpaper(picture, WallPaperFile);
     } catch (const std::exception& e) {

@@ -7,12 +7,12 @@
 //
 // With --steps it prints how long each step took, in milliseconds: "start"
 // from the moment the benchmark spawned it (VELVANE_SPAWNED, monotonic
-// nanoseconds) to main, then "decode", "save", "hand-over", and last "end"
-// with the monotonic clock in nanoseconds, so the benchmark can tell what the
-// exit took. Without arguments it only says how to call it: a process start
-// and exit with nothing else.
+// nanoseconds) to main, then "decode", "hand-over" (the whole apply: the
+// screen first, the file beside it) and last "end" with the monotonic clock
+// in nanoseconds, so the benchmark can tell what the exit took. Without
+// arguments it only says how to call it: a process start and exit with
+// nothing else.
 
-#include "platform/desktop/WallpaperPicture.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/AppPaths.h"
 #include "settings/PictureToWallpaper.h"
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
         TBitmap workBitmap;
         const TPictureKind kind = PictureKindOf(argv[1]);
         if (!steps) {
-            LoadPicture(kind, argv[1], workBitmap);
+            LoadPictureForDesktop(kind, argv[1], workBitmap);
             ApplyWallpaper(workBitmap, WallPaperFile);
             return 0;
         }
@@ -62,14 +62,9 @@ int main(int argc, char** argv)
             std::printf("%s %.2f\n", step, (now - t) / 1e6);
             t = now;
         };
-        LoadPicture(kind, argv[1], workBitmap);
+        LoadPictureForDesktop(kind, argv[1], workBitmap);
         lap("decode");
-        workBitmap.SaveToFile(WallPaperFile);
-        lap("save");
-        {
-            const WallpaperPictureOffer held(WallPaperFile, workBitmap.Image());
-            HandToDesktop(WallPaperFile);
-        }
+        ApplyWallpaper(workBitmap, WallPaperFile);
         lap("hand-over");
         std::printf("end %lld\n", NowNs());
         std::fflush(stdout);

@@ -48,4 +48,19 @@ bool SetDesktopWallpaper(const String& picturePath, const DesktopEnvironment& en
     return true;
 }
 
+bool WallpaperTakesPixels(const DesktopEnvironment& env, DesktopCalls& calls)
+{
+    const auto backend = ChooseWallpaperBackend(env, calls);
+    return backend && backend->TakesPixels();
+}
+
+TPixelsHandOver SetDesktopWallpaperPixels(const QImage& picture, const DesktopEnvironment& env, DesktopCalls& calls)
+{
+    const auto backend = ChooseWallpaperBackend(env, calls);
+    if (!backend || !backend->TakesPixels()) return TPixelsHandOver::NeedsFile;
+    if (!backend->SetPixels(picture)) return TPixelsHandOver::Failed;
+    SetLastError(ERROR_SUCCESS);
+    return TPixelsHandOver::Shown;
+}
+
 } // namespace velvane

@@ -86,9 +86,12 @@ void TBitmap::WriteBytes(const TByteSink& write) const
     EncodeBmp(image_, write);
 }
 
-void TBitmap::DecodeJpegInPlace(std::string_view bytes)
+void TBitmap::DecodeJpegInPlace(std::string_view bytes, QSize atLeast)
 {
-    DecodeJpeg(bytes, image_);
+    if (atLeast.isEmpty())
+        DecodeJpeg(bytes, image_);
+    else
+        DecodeJpegToCover(bytes, image_, atLeast);
     pixelFormat_ = TPixelFormat::pf24bit;
 }
 

@@ -22,10 +22,10 @@ void TGraphic::LoadFromFile(const String& path)
     LoadFromBytes(ReadFileBytes(path));
 }
 
-void TGraphic::SaveToFile(const String& path) const
+void TGraphic::SaveToFile(const String& path, const std::function<void()>& beforeReplacing) const
 {
     // Written beside it and renamed over it, so an encoding error leaves it alone.
-    AtomicWriteFile(path, [this](const TByteSink& write) { WriteBytes(write); });
+    AtomicWriteFile(path, [this](const TByteSink& write) { WriteBytes(write); }, beforeReplacing);
 }
 
 void TGraphic::LoadFromStream(TStream& stream)

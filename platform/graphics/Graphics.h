@@ -62,8 +62,9 @@ public:
     // Raises EFOpenError naming the file, or the format's error; on any
     // error the graphic keeps what it held.
     void LoadFromFile(const String& path);
-    // Written whole to a temporary name and renamed over the old file.
-    void SaveToFile(const String& path) const;
+    // Written whole to a temporary name and renamed over the old file;
+    // beforeReplacing runs just before the rename (see AtomicWriteFile).
+    void SaveToFile(const String& path, const std::function<void()>& beforeReplacing = {}) const;
     // From the stream's position to its end.
     void LoadFromStream(TStream& stream);
     void SaveToStream(TStream& stream) const;
@@ -273,7 +274,7 @@ public:
     // program changing pictures of one size touches no fresh memory. Raise as
     // loading does; unlike loading, a file damaged past its header may leave
     // part of its picture behind.
-    void DecodeJpegInPlace(std::string_view bytes);
+    void DecodeJpegInPlace(std::string_view bytes, QSize atLeast = {});
     void DecodeBmpInPlace(std::string_view bytes);
 
     // There is no device bitmap apart from the pixels here, so both keep the

@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -92,6 +93,7 @@ struct DecodeState {
     jpeg_progress_mgr progress;
     QImage* image = nullptr;  // the caller's
     QSize largest;            // the largest picture taken; empty: any
+    QSize cover;              // what the decoded picture must still cover; empty: full size
     std::vector<JSAMPLE> cmykRow;
 };
 
@@ -111,8 +113,9 @@ void StoreCmykRow(const JSAMPLE* cmyk, QRgb* dst, int width, bool inverted)
 }
 
 // Returns false with err.message set when libjpeg gave up. Only trivially
-// destructible locals live here, as the jump skips destructors.
-bool RunDecode(DecodeState& s, const unsigned char* data, unsigned long size)
+// destructible locals live here and in ReadRows, as the jump skips
+// destructors; each sets the jump to itself.
+bool Begin(DecodeState& s, const unsigned char* data, unsigned long size, bool sizeImage)
 {
     jpeg_decompress_struct& cinfo = s.cinfo;
     if (setjmp(s.err.jump)) return false;
@@ -136,19 +139,41 @@ bool RunDecode(DecodeState& s, const unsigned char* data, unsigned long size)
 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : Rgb32Space;
+    if (!s.cover.isEmpty()) {
+        const auto covers = [&](unsigned denom) {
+            return (cinfo.image_width + denom - 1) / denom >= static_cast<JDIMENSION>(s.cover.width()) &&
+                   (cinfo.image_height + denom - 1) / denom >= static_cast<JDIMENSION>(s.cover.height());
+        };
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = 1;
+        for (unsigned denom : {8u, 4u, 2u})
+            if (covers(denom)) {
+                cinfo.scale_denom = denom;
+                break;
+            }
+    }
     jpeg_start_decompress(&cinfo);
+    if (!sizeImage) return true;
 
-    QImage& image = *s.image;
     const int width = static_cast<int>(cinfo.output_width), height = static_cast<int>(cinfo.output_height);
-    if (!PrepareRgb32Image(image, width, height)) {
+    if (!PrepareRgb32Image(*s.image, width, height)) {
         Say(s.err, ErrorText(TErrorText::JpegNoMemory));
         return false;
     }
     if (cmyk) s.cmykRow.resize(std::size_t{cinfo.output_width} * 4);
+    return true;
+}
 
-    while (cinfo.output_scanline < cinfo.output_height) {
+// Rows [first, end) into the picture; the rows above are passed over.
+bool ReadRows(DecodeState& s, JDIMENSION first, JDIMENSION end)
+{
+    jpeg_decompress_struct& cinfo = s.cinfo;
+    if (setjmp(s.err.jump)) return false;
+    if (first > 0) jpeg_skip_scanlines(&cinfo, first);
+    const bool cmyk = cinfo.out_color_space == JCS_CMYK;
+    while (cinfo.output_scanline < end) {
         const int y = static_cast<int>(cinfo.output_scanline);
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(s.image->scanLine(y));
         JSAMPROW row = cmyk ? s.cmykRow.data() : reinterpret_cast<JSAMPROW>(line);
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) {
             Say(s.err, ErrorText(TErrorText::JpegCut));
@@ -156,8 +181,26 @@ bool RunDecode(DecodeState& s, const unsigned char* data, unsigned long size)
         }
         if (cmyk) StoreCmykRow(s.cmykRow.data(), line, static_cast<int>(cinfo.output_width), cinfo.saw_Adobe_marker);
     }
-    jpeg_finish_decompress(&cinfo);
+    if (end == cinfo.output_height) jpeg_finish_decompress(&cinfo);
     return true;
+}
+
+constexpr int MostBands = 4;
+
+// A large picture stored in one scan is decoded in bands on several threads:
+// each passes over the bands above its own, which costs only the reading of
+// their codes, so the whole takes about half as long. Pictures in several
+// scans (progressive) are read whole before any row comes out and gain
+// nothing.
+int BandsFor(jpeg_decompress_struct& cinfo)
+{
+    constexpr JDIMENSION fewestRows = 256;
+    constexpr std::int64_t fewestPixels = 1 << 20;
+    if (cinfo.out_color_space == JCS_CMYK || jpeg_has_multiple_scans(&cinfo) || cinfo.output_height < 2 * fewestRows ||
+        std::int64_t{cinfo.output_width} * cinfo.output_height < fewestPixels)
+        return 1;
+    const int threads = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(threads, 1, std::min(MostBands, static_cast<int>(cinfo.output_height / fewestRows)));
 }
 
 struct EncodeState {
@@ -189,6 +232,8 @@ bool RunEncode(EncodeState& s, const QImage& image, int quality)
     return true;
 }
 
+void DecodeInto(std::string_view bytes, QImage& image, QSize largest, QSize cover);
+
 } // namespace
 
 QImage DecodeJpeg(std::string_view bytes, QSize largest)
@@ -198,20 +243,57 @@ QImage DecodeJpeg(std::string_view bytes, QSize largest)
     return image;
 }
 
-void DecodeJpeg(std::string_view bytes, QImage& image, QSize largest)
-{
-    DecodeState s{};  // zeroed, so destroying after a failed create is safe
-    s.image = &image;
-    s.largest = largest;
-    InstallErrors(reinterpret_cast<j_common_ptr>(&s.cinfo), s.err);
+void DecodeJpeg(std::string_view bytes, QImage& image, QSize largest) { DecodeInto(bytes, image, largest, {}); }
 
-    const bool ok = RunDecode(s, reinterpret_cast<const unsigned char*>(bytes.data()),
-                              static_cast<unsigned long>(bytes.size()));
-    const bool overBudget = !ok && s.err.pub.msg_code == JERR_NO_BACKING_STORE;
-    jpeg_destroy_decompress(&s.cinfo);
+void DecodeJpegToCover(std::string_view bytes, QImage& image, QSize atLeast) { DecodeInto(bytes, image, {}, atLeast); }
+
+namespace {
+
+void DecodeInto(std::string_view bytes, QImage& image, QSize largest, QSize cover)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto size = static_cast<unsigned long>(bytes.size());
+    // Zeroed, so destroying after a failed create is safe; never moved, as
+    // libjpeg keeps pointers into each.
+    std::vector<DecodeState> states;
+    states.reserve(MostBands);
+    states.resize(1);
+    const auto prepare = [&](DecodeState& s) {
+        s.image = &image;
+        s.largest = largest;
+        s.cover = cover;
+        InstallErrors(reinterpret_cast<j_common_ptr>(&s.cinfo), s.err);
+    };
+    prepare(states[0]);
+    std::vector<char> ok{Begin(states[0], data, size, true)};
+    if (ok[0]) {
+        const int bands = BandsFor(states[0].cinfo);
+        const JDIMENSION height = states[0].cinfo.output_height;
+        const auto bandStart = [&](int band) { return static_cast<JDIMENSION>(std::int64_t{height} * band / bands); };
+        states.resize(static_cast<std::size_t>(bands));
+        ok.resize(static_cast<std::size_t>(bands), 0);
+        std::vector<std::thread> threads;
+        for (int band = 1; band < bands; ++band)
+            threads.emplace_back([&, band] {
+                DecodeState& s = states[static_cast<std::size_t>(band)];
+                prepare(s);
+                ok[static_cast<std::size_t>(band)] =
+                    Begin(s, data, size, false) && ReadRows(s, bandStart(band), bandStart(band + 1));
+            });
+        ok[0] = ReadRows(states[0], 0, bandStart(1));
+        for (std::thread& t : threads) t.join();
+    }
+    // The first band that failed speaks, as a decode from the top would.
+    const auto failed = std::find(ok.begin(), ok.end(), 0);
+    const DecodeState* speaker = failed == ok.end() ? nullptr : &states[static_cast<std::size_t>(failed - ok.begin())];
+    const bool overBudget = speaker && speaker->err.pub.msg_code == JERR_NO_BACKING_STORE;
+    const String message = speaker ? speaker->err.message : "";
+    for (DecodeState& s : states) jpeg_destroy_decompress(&s.cinfo);
     if (overBudget) throw EJPEG(ErrorText(TErrorText::JpegOverBudget, {MemoryBudget >> 20}));
-    if (!ok) throw EJPEG(s.err.message);
+    if (speaker) throw EJPEG(message);
 }
+
+} // namespace
 
 String EncodeJpeg(const QImage& source, int quality)
 {

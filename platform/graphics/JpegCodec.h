@@ -21,6 +21,10 @@ QImage DecodeJpeg(std::string_view bytes, QSize largest = {});
 // of the picture's size that nothing else shares. Once the header has been
 // read, an error may leave image holding part of the picture.
 void DecodeJpeg(std::string_view bytes, QImage& image, QSize largest = {});
+// The same at a half, a quarter or an eighth of the picture's size, the
+// smallest that still covers atLeast (scaled in the decoder, for a fraction
+// of the work); at full size when none does.
+void DecodeJpegToCover(std::string_view bytes, QImage& image, QSize atLeast);
 
 // Baseline JPEG of the image at the given quality (1..100).
 String EncodeJpeg(const QImage& image, int quality = 90);

@@ -226,7 +226,8 @@ void AtomicWriteFile(const String& path, std::string_view bytes)
     AtomicWriteFile(path, [bytes](const TByteSink& write) { write(bytes); });
 }
 
-void AtomicWriteFile(const String& path, const std::function<void(const TByteSink& write)>& produce)
+void AtomicWriteFile(const String& path, const std::function<void(const TByteSink& write)>& produce,
+                     const std::function<void()>& beforeReplacing)
 {
     String folder = ExtractFilePath(path);
     String name = ExtractFileName(path);
@@ -277,6 +278,14 @@ void AtomicWriteFile(const String& path, const std::function<void(const TByteSin
     int closeError = errno;
     fd = -1;
     if (closeResult != 0) fail(closeError, false);
+    if (beforeReplacing) {
+        try {
+            beforeReplacing();
+        } catch (...) {
+            ::unlink(temp.c_str());
+            throw;
+        }
+    }
     // The file system frees the old file's blocks when its last name goes,
     // which for a large file takes milliseconds; a second name kept over the
     // rename lets that happen on another thread.

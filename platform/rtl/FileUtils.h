@@ -37,8 +37,11 @@ void AtomicWriteFile(const String& path, std::string_view bytes);
 using TByteSink = std::function<void(std::string_view piece)>;
 // The same, with the bytes handed to write by produce as it makes them, so a
 // large file needs no buffer of its size. Whatever produce raises leaves the
-// old file untouched and no temporary file behind.
-void AtomicWriteFile(const String& path, const std::function<void(const TByteSink& write)>& produce);
+// old file untouched and no temporary file behind. beforeReplacing, when
+// given, runs once the new file is whole on disk and before it takes the
+// old one's place (it may wait for what must come first).
+void AtomicWriteFile(const String& path, const std::function<void(const TByteSink& write)>& produce,
+                     const std::function<void()>& beforeReplacing = {});
 // The whole file; raises EFOpenError naming the file.
 String ReadFileBytes(const String& path);
 

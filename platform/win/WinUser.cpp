@@ -22,6 +22,13 @@ DesktopCalls& CallsInUse()
 
 void SetDesktopCalls(DesktopCalls* calls) { installedCalls = calls; }
 
+TPixelsHandOver SetDesktopWallpaperPicture(const QImage& picture)
+{
+    return SetDesktopWallpaperPixels(picture, DesktopEnvironment::FromProcess(), CallsInUse());
+}
+
+bool DesktopWallpaperTakesPixels() { return WallpaperTakesPixels(DesktopEnvironment::FromProcess(), CallsInUse()); }
+
 QSize DesktopWallpaperSize() { return WallpaperScreenSize(DesktopEnvironment::FromProcess(), CallsInUse()); }
 
 BOOL SystemParametersInfoA(UINT action, UINT /*param*/, void* pvParam, UINT /*winIni*/)

@@ -4,6 +4,9 @@
 
 #include "platform/win/WinTypes.h"
 
+#include "platform/desktop/Wallpaper.h"
+
+#include <QImage>
 #include <QSize>
 
 namespace velvane {
@@ -20,8 +23,14 @@ BOOL SystemParametersInfoA(UINT action, UINT param, void* pvParam, UINT winIni);
 // The size in pixels of the screen the desktop's wallpaper fills: a picture
 // of this size is shown unscaled and uncropped. Empty when it cannot be told.
 QSize DesktopWallpaperSize();
+// The desktop shows the pixels it is given, scaled by us to fill the screen
+// (the X root window), rather than a file it shows as its own settings say.
+bool DesktopWallpaperTakesPixels();
 
-class DesktopCalls;
+// The same action with the picture itself, for a desktop that shows pixels
+// and keeps no path (see SetDesktopWallpaperPixels).
+TPixelsHandOver SetDesktopWallpaperPicture(const QImage& picture);
+
 // Replaces the calls the desktop backends make (not owned); nullptr returns
 // to the real ones. Tests record with it what a wallpaper change would do.
 void SetDesktopCalls(DesktopCalls* calls);

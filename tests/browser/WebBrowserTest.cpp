@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -156,15 +158,17 @@ TEST(WebBrowser, AddressTypedWithoutSchemeIsFetchedOverHttp)
 
 namespace {
 
-// The widget the engine takes mouse input through.
-QWidget* InputWidget(TWebBrowser& browser)
+// The window the engine's pages take mouse input through, made for them
+// inside the control.
+QWindow* InputWindow(TWebBrowser& browser)
 {
-    for (QWidget* child : browser.findChildren<QWidget*>())
-        if (child->focusProxy()) return child->focusProxy();
+    for (QWindow* window : QGuiApplication::allWindows())
+        if (window->inherits("QQuickWindow") && window->isVisible() && window->parent() == browser.windowHandle())
+            return window;
     return nullptr;
 }
 
-void MoveMouse(QWidget* target, QPoint at)
+void MoveMouse(QWindow* target, QPoint at)
 {
     QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
@@ -187,7 +191,7 @@ TEST(WebBrowser, StatusTextFollowsTheLinkUnderTheMouse)
     EventLog log(browser);
     browser.Navigate(server.Url("/links.html"));
     log.NextDocument();
-    QWidget* input = InputWidget(browser);
+    QWindow* input = InputWindow(browser);
     ASSERT_NE(input, nullptr);
 
     const bool over = ProcessEventsUntil([&] {

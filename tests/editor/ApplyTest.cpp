@@ -202,6 +202,12 @@ TEST_F(ApplyTest, AnAddressFromTheBoxIsFetchedAsWrittenAndRecordedInMemoryOnly)
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0].target, "/Fotos/Mar.JPG");
     EXPECT_EQ(Wallpaper().size(), QSize(32, 16));
+    // A desktop that takes a file shows it as its own settings say: it gets
+    // the whole picture, whatever the screen's size.
+    desktop.screenSize = QSize(8, 8);
+    form->ApllyClick(form->Preview);
+    EXPECT_EQ(Wallpaper().size(), QSize(32, 16));
+    desktop.screenSize = QSize();
     EXPECT_EQ(form->Cfg.cfg_LastAplly, clock.now);
     EXPECT_EQ(form->Cfg.cfg_CurrentIMG, "");
     EXPECT_FALSE(test::StoredSetting("cfg_LastAplly"));
@@ -220,7 +226,7 @@ TEST_F(ApplyTest, AnAddressFromTheBoxIsFetchedAsWrittenAndRecordedInMemoryOnly)
     dialogs.Queue(mrIgnore);
     form->ImagePreviewClick(nullptr);
     EXPECT_EQ(dialogs.requests.size(), 1u);
-    EXPECT_EQ(server.Requests().size(), 3u);
+    EXPECT_EQ(server.Requests().size(), 4u);
     EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/win/Registry.h"
 #include "tests/support/ScriptedResponder.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/MappedFiles.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/RootWindow.h"
 #include "tests/support/ScopedEnv.h"
@@ -149,6 +150,43 @@ TEST(EditorUnderWindowManager, TheWindowComesBackAsItWasLeft)
     EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
     form->SetWindowState(TWindowState::wsNormal);
     EXPECT_TRUE(placed([&] { return form->Widget()->geometry() == left; }));
+    delete form;
+    TMainForm::WatchConnection = true;
+}
+
+// The window starts without the web engine and without OpenGL, which cost
+// more than all the rest of it; the first page brings them in, in a window
+// of its own inside the editor's, which stays the one the window manager
+// framed and focused.
+TEST(EditorUnderWindowManager, NeitherTheEngineNorOpenGLBeforeTheFirstPage)
+{
+    test::XvfbServer x("1024x768x24", true);
+    if (!x.Installed()) GTEST_SKIP() << x.Problem();
+    ASSERT_TRUE(x.Running()) << x.Problem();
+    test::ScopedEnv display("DISPLAY", x.Display().c_str()), platform("QT_QPA_PLATFORM", "xcb");
+    PrepareWebEngine();
+    test::EnsureApplication();
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a test program of its own (ctest runs it so)";
+    test::TempEnv env;
+    test::LoopbackHttpServer server;
+    server.Serve("/page.html", {200, "OK", {"Content-Type: text/html"},
+                                "<html><body style='background:#2b7a3d'></body></html>"});
+    TMainForm::WatchConnection = false;
+    TMainForm* form = Application->CreateForm<TMainForm>();
+    form->Show();
+    ASSERT_TRUE(test::ProcessEventsUntil([form] { return QApplication::activeWindow() == form->Widget(); }));
+    const WId framed = form->Widget()->winId();
+    for (const char* part : {"WebEngine", "Qt6Quick", "/dri/", "GLX_mesa"}) EXPECT_FALSE(test::MapsFileNamed(part)) << part;
+
+    form->Nav_Url->setEditText(QString::fromStdString(server.Url("/page.html")));
+    form->Nav_BackClick(form->Nav_Go);
+    int looks = 0;
+    EXPECT_TRUE(test::ProcessEventsUntil(
+        [&] { return ++looks % 50 == 0 && ShowsInTheMiddle(x.Display(), form->Browser, "2b7a3d"); },
+        std::chrono::seconds(60)));
+    EXPECT_TRUE(test::MapsFileNamed("WebEngine"));
+    EXPECT_EQ(form->Widget()->winId(), framed);
+    EXPECT_EQ(QApplication::activeWindow(), form->Widget());
     delete form;
     TMainForm::WatchConnection = true;
 }

@@ -72,6 +72,8 @@ TEST_F(InstallTest, EveryFileLandsUnderThePrefixInsideDestdirAndNothingElse)
         for (int size : kIconSizes) expected.insert(IconPath(program, size));
     }
     expected.insert("share/metainfo/example.velvane.kestrin.metainfo.xml");
+    // The web engine's module, where the editor looks beside its own tree.
+    expected.insert("lib/velvane/velvane_webpage.so");
 
     std::set<std::string> found;
     const fs::path root = temp.Path("root");

@@ -127,9 +127,10 @@ TEST_F(PackageTest, ItNamesWhatTheProgramsNeedAndThisMachineHasAllOfIt)
     std::set<std::string> named;
     static const std::regex name(R"((?:^|[,|])\s*([a-z0-9.+-]+))");
     for (std::sregex_iterator it(depends.begin(), depends.end(), name), end; it != end; ++it) named.insert((*it)[1]);
-    // The libraries it links, those it opens when first used, Qt's
-    // Portuguese texts and the font of its windows.
-    for (const char* needed : {"libqt6webenginewidgets6", "libqt6widgets6", "libjpeg62-turbo", "libsqlite3-0",
+    // The libraries it links, those it opens when first used (the web
+    // engine's pages among them), Qt's Portuguese texts and the font of its
+    // windows.
+    for (const char* needed : {"libqt6webenginecore6", "qml6-module-qtwebengine", "libqt6widgets6", "libjpeg62-turbo", "libsqlite3-0",
                                "libx11-6", "libcurl4", "libglib2.0-0", "qt6-translations-l10n", "fonts-dejavu-core"})
         EXPECT_TRUE(named.count(needed)) << needed << " missing from: " << depends;
 }

@@ -6,7 +6,11 @@
 #include "platform/graphics/BmpCodec.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/JpegCodec.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/win/WinError.h"
+#include "platform/win/WinUser.h"
+#include "tests/support/RecordingDesktopCalls.h"
 #include "tests/support/RootWindow.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempEnv.h"
@@ -15,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 using namespace velvane;
 
@@ -46,4 +51,37 @@ TEST(PictureToWallpaper, TheRootWindowShowsTheDecodedPictureExactlyAndTheFileHol
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << seed;
         EXPECT_TRUE(work.Image().isDetached()) << seed;
     }
+}
+
+// The root window takes the pixels, not the file: the screen changes first
+// and the file, written whole, takes the old one's place after; when the
+// root window refuses, the file is still written and the refusal raised.
+TEST(PictureToWallpaper, TheRootWindowChangesBeforeTheFileWhichIsStillWrittenWhole)
+{
+    test::TempEnv env;
+    test::ScopedEnv display("DISPLAY", ":97"), desktop("XDG_CURRENT_DESKTOP", nullptr), sway("SWAYSOCK", nullptr);
+    test::RecordingDesktopCalls calls;
+    const String file = env.Path("wallpaper.bmp");
+    // What the file held when the root window was given the picture.
+    std::vector<QImage> fileAtHandOver;
+    calls.beforeRoot = [&] { fileAtHandOver.push_back(FileExists(file) ? DecodeBmp(ReadFileBytes(file)) : QImage()); };
+    SetDesktopCalls(&calls);
+    TBitmap work;
+    const QImage first = test::NoisePicture(30, 20, 1), second = test::NoisePicture(30, 20, 2);
+    work.Image() = first;
+    ApplyWallpaper(work, file);
+    work.Image() = second;
+    ApplyWallpaper(work, file);
+    calls.rootResult = ERROR_GEN_FAILURE;
+    work.Image() = first;
+    EXPECT_THROW(ApplyWallpaper(work, file), EOSError);
+    SetDesktopCalls(nullptr);
+
+    ASSERT_EQ(fileAtHandOver.size(), 3u);
+    EXPECT_TRUE(fileAtHandOver[0].isNull());
+    EXPECT_EQ(fileAtHandOver[1], first);
+    EXPECT_EQ(fileAtHandOver[2], second);
+    EXPECT_EQ(calls.rootPicture, first);
+    EXPECT_EQ(DecodeBmp(ReadFileBytes(file)), first);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(env.Path("")), {}), 1);
 }

@@ -4,6 +4,7 @@
 #include "platform/desktop/DesktopCalls.h"
 #include "platform/win/WinError.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,10 +47,13 @@ public:
         log.push_back(line);
         return dbusAnswers;
     }
-    // The last picture handed to the root window.
+    // The last picture handed to the root window; beforeRoot, when set,
+    // runs as it is handed over.
     QImage rootPicture;
+    std::function<void()> beforeRoot;
     std::uint32_t SetRootPicture(const String& display, const QImage& picture) override
     {
+        if (beforeRoot) beforeRoot();
         log.push_back("root " + display + " " + std::to_string(picture.width()) + "x" + std::to_string(picture.height()));
         rootPicture = picture;
         return rootResult;

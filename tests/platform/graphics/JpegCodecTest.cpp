@@ -229,3 +229,72 @@ TEST(JpegCodec, SmallFilesClaimingHugeProgressivePicturesAreRefused)
     ASSERT_EQ(picture.size(), QSize(2048, 1536));
     EXPECT_EQ(picture.pixel(2047, 1535), qRgb(128, 128, 128));
 }
+
+namespace {
+
+// The picture as libjpeg gives it read from the top in one go.
+QImage DecodedFromTheTop(const std::string& bytes)
+{
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&cinfo);
+    QImage image(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = image.scanLine(int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return image;
+}
+
+QImage Noise(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    unsigned seed = 5;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245 + 12345;
+            image.setPixel(x, y, qRgb(x * 255 / w, (seed >> 16) & 0xFF, y * 255 / h));
+        }
+    return image;
+}
+
+} // namespace
+
+// A large picture is decoded in bands side by side; every row comes out as
+// from a decode from the top, at any height, and a cut file is still cut.
+TEST(JpegCodec, ALargePictureDecodedInBandsIsTheSameToThePixel)
+{
+    for (const auto& [w, h] : {std::pair{1280, 1024}, std::pair{1111, 1027}, std::pair{2000, 600}}) {
+        const std::string bytes = EncodeJpeg(Noise(w, h), 90);
+        const QImage decoded = DecodeJpeg(bytes);
+        ASSERT_EQ(decoded.size(), QSize(w, h));
+        EXPECT_EQ(decoded, DecodedFromTheTop(bytes)) << w << "x" << h;
+        EXPECT_EQ(JpegError(bytes.substr(0, bytes.size() * 3 / 4)), "Fim prematuro do arquivo JPEG") << w << "x" << h;
+        EXPECT_EQ(JpegError(bytes.substr(0, bytes.size() / 4)), "Fim prematuro do arquivo JPEG") << w << "x" << h;
+    }
+}
+
+// Decoded to the smallest fraction of its size that still covers what is
+// asked, never below it.
+TEST(JpegCodec, DecodedToCoverTakesTheSmallestFractionThatStillCovers)
+{
+    const std::string bytes = EncodeJpeg(Noise(1280, 1024), 90);
+    const auto covering = [&](QSize atLeast) {
+        QImage image;
+        DecodeJpegToCover(bytes, image, atLeast);
+        return image.size();
+    };
+    EXPECT_EQ(covering({640, 512}), QSize(640, 512));
+    EXPECT_EQ(covering({641, 300}), QSize(1280, 1024));
+    EXPECT_EQ(covering({600, 400}), QSize(640, 512));
+    EXPECT_EQ(covering({300, 256}), QSize(320, 256));
+    EXPECT_EQ(covering({100, 100}), QSize(160, 128));
+    EXPECT_EQ(covering({2000, 100}), QSize(1280, 1024));
+}

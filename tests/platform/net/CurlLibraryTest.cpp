@@ -4,14 +4,13 @@
 #include "platform/net/CurlSupport.h"
 
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/MappedFiles.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <curl/curl.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using namespace velvane;
@@ -19,11 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool CurlMapped()
-{
-    std::ifstream maps("/proc/self/maps");
-    return std::string(std::istreambuf_iterator<char>(maps), {}).find("libcurl.so") != std::string::npos;
-}
+bool CurlMapped() { return test::MapsFileNamed("libcurl.so"); }
 
 size_t Append(char* data, size_t size, size_t count, void* to)
 {
