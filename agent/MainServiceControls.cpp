@@ -9,6 +9,8 @@
 #include "dialup/DialUp.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/ControlEvents.h"
+#include "platform/forms/ElidedLabel.h"
+#include "platform/forms/FormLook.h"
 #include "platform/forms/Menus.h"
 #include "platform/net/IPWatch.h"
 #include "platform/net/IcmpClient.h"
@@ -34,9 +36,10 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
-QLabel* NewLabel(QWidget* parent, const char* name, const char* text)
+template <typename Label = QLabel>
+Label* NewLabel(QWidget* parent, const char* name, const char* text)
 {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    auto* label = new Label(QString::fromUtf8(text), parent);
     label->setObjectName(name);
     return label;
 }
@@ -108,8 +111,17 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     SetCaption("Lumetra 2.0");
     Widget()->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    Widget()->setFixedSize(482, 311);
+    FitSize();
     Position = TPosition::poScreenCenter;
+}
+
+void TMainForm::FitSize()
+{
+    // 482 x 311 at the classic font; larger where the desktop's font needs
+    // more. The values are shortened to the room they get, so a long path
+    // never widens the window.
+    Widget()->layout()->activate();
+    Widget()->setFixedSize(QSize(482, 311).expandedTo(Widget()->layout()->minimumSize()));
 }
 
 TMainForm::~TMainForm()
@@ -137,7 +149,8 @@ void TMainForm::CreateControls()
     TopLine = NewLabel(w, "TopLine", "Configurações atuais");
     TopLine->setAlignment(Qt::AlignHCenter);
     QFont heading("DejaVu Sans");
-    heading.setPixelSize(19);
+    // 19 pixels beside the classic font, larger beside a larger one.
+    heading.setPixelSize(static_cast<int>(19 * FontGrowth(w->font())));
     heading.setBold(true);
     TopLine->setFont(heading);
     outer->addWidget(TopLine);
@@ -164,7 +177,7 @@ void TMainForm::CreateControls()
     int row = 0;
     for (const auto& r : rows) {
         *r.caption = NewLabel(w, r.captionName, r.captionText);
-        *r.value = NewLabel(w, r.valueName, "N/D");
+        *r.value = NewLabel<TElidedLabel>(w, r.valueName, "N/D");
         grid->addWidget(*r.caption, row, 0);
         grid->addWidget(*r.value, row, 1);
         ++row;
@@ -191,7 +204,9 @@ void TMainForm::CreateControls()
         *p.button = new TVELButton(this, w);
         (*p.button)->SetCaption(p.text);
         (*p.button)->setObjectName(p.name);
-        (*p.button)->setFixedSize(75, 25);
+        // 75 x 25 at least, wider where the caption needs it.
+        (*p.button)->setMinimumSize(75, 25);
+        (*p.button)->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         buttons->addWidget(*p.button);
     }
     outer->addLayout(buttons);
@@ -270,7 +285,7 @@ void TMainForm::CreateShownParts()
     bar->setObjectName("ConStatus");
     // In place before the window's first picture.
     bar->show();
-    Widget()->layout()->activate();
+    FitSize();
 }
 
 void TMainForm::ConnectHandlers()

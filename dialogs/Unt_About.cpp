@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QStyle>
 
 namespace velvane {
 
@@ -17,11 +18,25 @@ TAboutBox* AboutBox = nullptr;
 
 namespace {
 
+// The box keeps its own light colours whatever the desktop's scheme: its
+// panel is a fixed light blue, so what stands on it is drawn in fixed
+// colours that read there (4.5:1 at least): a scheme's light text would not.
 const QColor kWhite(255, 255, 255);
 const QColor kSkyBlue(166, 202, 240);
-const QColor kTeal(0, 128, 128);
+// Teal dark enough to read on the light blue (4.7:1).
+const QColor kTeal(0, 90, 90);
 const QColor kLinkBlue(0, 0, 255);
 const QColor kTooltip(255, 255, 225);
+
+QPalette FixedLightPalette()
+{
+    QPalette palette = QApplication::style()->standardPalette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, kWhite);
+        palette.setColor(group, QPalette::WindowText, Qt::black);
+    }
+    return palette;
+}
 
 QString Q(const char* text) { return QString::fromUtf8(text); }
 
@@ -97,7 +112,8 @@ TAboutBox::TAboutBox(TComponent* owner) : TForm(owner)
     Position = TPosition::poScreenCenter;
     SetClassicFont(window);
     window->setFixedSize(402, 214);
-    Fill(window, kWhite);
+    window->setPalette(FixedLightPalette());
+    window->setAutoFillBackground(true);
 
     Panel1 = Named(new QFrame(window), "Panel1");
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -137,6 +153,7 @@ TAboutBox::TAboutBox(TComponent* owner) : TForm(owner)
     MailDress->OnClick = [this](QObject* sender) { MailDressClick(sender); };
 
     // Made directly by the about command, not through the application object.
+    FitToFont(window);
     DoCreate();
 }
 

@@ -48,7 +48,7 @@ TFormPicture::TFormPicture(TComponent* owner) : TForm(owner)
     layout->setSpacing(0);
     ToolBar = new QWidget(window);
     ToolBar->setObjectName("ToolBar");
-    ToolBar->setFixedHeight(30);
+    ToolBar->setFixedHeight(30);  // at the classic font; see below
     auto* buttons = new QHBoxLayout(ToolBar);
     buttons->setContentsMargins(2, 2, 2, 2);
     Btn_1 = new TBitBtn(this, ToolBar);
@@ -68,6 +68,8 @@ TFormPicture::TFormPicture(TComponent* owner) : TForm(owner)
     for (QWidget* b : {static_cast<QWidget*>(Btn_1), static_cast<QWidget*>(Btn_2), static_cast<QWidget*>(Btn_3)})
         buttons->addWidget(b);
     buttons->addStretch(1);
+    // Higher where the desktop's font makes the buttons higher.
+    ToolBar->setFixedHeight(std::max(30, buttons->minimumSize().height()));
     layout->addWidget(ToolBar);
 
     auto* area = new QWidget(window);
@@ -116,7 +118,8 @@ void TFormPicture::SetPicture(const QImage& picture)
 
 void TFormPicture::SetClientSize(int width, int height)
 {
-    Widget()->setFixedSize(width, height);
+    // Never narrower than the buttons, whose captions grow with the font.
+    Widget()->setFixedSize(std::max(width, ToolBar->layout()->minimumSize().width()), height);
 }
 
 int TFormPicture::ClientWidth() const { return Widget()->width(); }

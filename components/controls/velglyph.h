@@ -85,6 +85,9 @@ public:
     int Style() const { return style_; }
     void SetStyle(int value);
     TColor TransparentColor() const { return transparentColor_; }
+    // The face the glyph is drawn on, as RGB. On a dark face the coloured
+    // cells are made to read there (see GetStateCell); a new face remakes them.
+    void SetFace(TColor face);
     // Fired when the bitmap changes.
     std::function<void()> OnChange;
 
@@ -107,6 +110,7 @@ private:
     int numGlyphs_ = 1;
     int style_ = gsColored;
     TColor transparentColor_ = clWhite;
+    TColor face_ = 0xC0C0C0;  // the classic face until a button says
 };
 
 // The built-in glyph strip (bitmap 16546 of the library): eight 13 x 14

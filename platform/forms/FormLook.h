@@ -24,9 +24,23 @@ inline void SetClassicFont(QWidget* window)
     window->setFont(font);
 }
 
+// A window laid out in fixed places for the classic font takes the
+// desktop's font instead, and grows where its text then needs more room:
+// each control's need (its minimum size hint) against the room it has gives
+// a factor across and one down, and the window, every place and every fixed
+// size on it grow by them, so the layout keeps its shape. The laid-out sizes
+// are the least: a window never shrinks below them.
+void FitToFont(QWidget* window);
+
+// How much larger than the classic font the font is (1 when not larger),
+// for sizes fixed in pixels that should grow with the text.
+double FontGrowth(const QFont& font);
+
 // Paints the widget's own area flat in its window colour instead of the
 // style's shading (a tool bar's gradient): the library's buttons on it have
-// faces of that colour, and a face and what it sits on are one colour.
+// faces of that colour, and a face and what it sits on are one colour. A
+// tool bar's chevron (shown when the bar is too narrow for its buttons)
+// is drawn in the window's text colour to read there.
 void PaintFlat(QWidget* widget);
 
 } // namespace velvane

@@ -3,7 +3,8 @@
 #include "platform/rtl/ErrorTexts.h"
 #include "platform/rtl/Exceptions.h"
 
-#include <QLabel>
+#include "platform/forms/ElidedLabel.h"
+#include "platform/forms/FormLook.h"
 
 namespace velvane {
 
@@ -11,10 +12,12 @@ TStatusBar::TStatusBar(std::initializer_list<int> widths)
 {
     int index = 0;
     for (int width : widths) {
-        auto* label = new QLabel;
+        // A status too long for its panel is shortened, not cut.
+        auto* label = new TElidedLabel;
         label->setObjectName(QStringLiteral("Panel%1").arg(index));
-        label->setMinimumWidth(width);
-        if (++index < static_cast<int>(widths.size())) label->setMaximumWidth(width);
+        // A fixed panel grows with the font; the last one stretches anyway.
+        if (++index < static_cast<int>(widths.size())) label->setFixedWidth(static_cast<int>(width * FontGrowth(label->font())));
+        else label->setMinimumWidth(width);
         panels_.push_back(label);
     }
 }
