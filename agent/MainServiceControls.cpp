@@ -111,7 +111,9 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     SetCaption("Lumetra 2.0");
     Widget()->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    FitSize();
+    // Fitted to the desktop's font when it first shows (measuring text
+    // loads the fonts, which a window hidden behind its icon need not).
+    Widget()->setFixedSize(482, 311);
     Position = TPosition::poScreenCenter;
 }
 
@@ -149,8 +151,7 @@ void TMainForm::CreateControls()
     TopLine = NewLabel(w, "TopLine", "Configurações atuais");
     TopLine->setAlignment(Qt::AlignHCenter);
     QFont heading("DejaVu Sans");
-    // 19 pixels beside the classic font, larger beside a larger one.
-    heading.setPixelSize(static_cast<int>(19 * FontGrowth(w->font())));
+    heading.setPixelSize(19);  // beside the classic font; see CreateShownParts
     heading.setBold(true);
     TopLine->setFont(heading);
     outer->addWidget(TopLine);
@@ -265,6 +266,11 @@ void TMainForm::CreateShownParts()
 {
     // A banner fetched before the window shows stays.
     if (Image->pixmap().isNull()) Image->setPixmap(DesignBanner());
+    // The heading's 19 pixels stand beside the classic font: larger beside
+    // a larger one.
+    QFont heading = TopLine->font();
+    heading.setPixelSize(static_cast<int>(19 * FontGrowth(Widget()->font())));
+    TopLine->setFont(heading);
 
     // The status bar runs along the whole bottom edge, below the rest.
     auto* bar = new QStatusBar(Widget());

@@ -264,9 +264,10 @@ TFont TVELCustomButton::DrawFont() const
 
 QSize TVELCustomButton::sizeHint() const
 {
-    // The face's frame and margins take 6 pixels a side (DrawButtonFace
-    // leaves the content 5 inside, and the layout puts the text one further).
-    constexpr int kFace = 12;
+    // The face's frame and margins take 5 pixels a side (DrawButtonFace
+    // leaves the content that far inside); the caption measures 2 larger
+    // for the layout's one-pixel offset.
+    constexpr int kFace = 10;
     const QFontMetrics metrics(QFontOf(DrawFont()));
     const String text = GetDrawText();
     QSize caption;

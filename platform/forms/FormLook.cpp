@@ -2,13 +2,15 @@
 
 #include "platform/forms/Control.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QLayout>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPointer>
-#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -18,47 +20,17 @@ namespace velvane {
 
 namespace {
 
-// The chevron of a tool bar too narrow for its buttons, drawn in the
-// window's text colour: the style's own picture is dark on any scheme.
-QIcon Chevron(const QPalette& palette)
-{
-    // Each size drawn for itself: a scaled picture would blur into the bar.
-    QIcon icon;
-    for (int size = 8; size <= 32; ++size) {
-        QPixmap picture(size, size);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        const int unit = std::max(size / 8, 1);
-        painter.setPen(QPen(palette.color(QPalette::WindowText), unit));
-        for (int x : {2, 5})
-            painter.drawPolyline(QPolygon({QPoint(x * unit, 2 * unit), QPoint((x + 2) * unit, 4 * unit),
-                                           QPoint(x * unit, 6 * unit)}));
-        painter.end();
-        icon.addPixmap(picture);
-    }
-    return icon;
-}
-
 class FlatBackground : public QObject {
 public:
-    explicit FlatBackground(QWidget* widget) : QObject(widget) { UpdateChevron(widget); }
+    using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != parent()) return false;
+        if (event->type() != QEvent::Paint || watched != parent()) return false;
         auto* widget = static_cast<QWidget*>(watched);
-        if (event->type() == QEvent::PaletteChange) UpdateChevron(widget);
-        if (event->type() != QEvent::Paint) return false;
         QPainter(widget).fillRect(widget->rect(), widget->palette().window());
         return true;
-    }
-
-private:
-    static void UpdateChevron(QWidget* widget)
-    {
-        if (auto* more = widget->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
-            more->setIcon(Chevron(widget->palette()));
     }
 };
 
@@ -67,6 +39,20 @@ bool PlacedByHand(const QWidget* w)
 {
     const QWidget* parent = w->parentWidget();
     return parent && (!parent->layout() || parent->layout()->indexOf(const_cast<QWidget*>(w)) < 0);
+}
+
+// A part that a compound control places itself (a combo box's edit, a
+// scroll area's bars): the control's own size covers it.
+bool InnerPart(const QWidget* w)
+{
+    for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
+        if (p->objectName().startsWith(QStringLiteral("qt_"))) return true;
+        const QWidget* holder = p->parentWidget();
+        if (qobject_cast<const QComboBox*>(holder) || qobject_cast<const QAbstractSpinBox*>(holder) ||
+            qobject_cast<const QAbstractScrollArea*>(holder))
+            return true;
+    }
+    return false;
 }
 
 int Scaled(int value, double factor) { return static_cast<int>(std::lround(value * factor)); }
@@ -79,7 +65,7 @@ public:
     {
         fixed_ = window->minimumSize() == window->maximumSize();
         for (QWidget* w : window->findChildren<QWidget*>()) {
-            if (w->isWindow()) continue;
+            if (w->window() != window || InnerPart(w)) continue;
             const bool byHand = PlacedByHand(w);
             if (byHand || w->minimumSize() != QSize(0, 0))
                 parts_.push_back({w, byHand, w->geometry(), w->minimumSize(), w->minimumSize() == w->maximumSize()});

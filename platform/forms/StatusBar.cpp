@@ -15,9 +15,8 @@ TStatusBar::TStatusBar(std::initializer_list<int> widths)
         // A status too long for its panel is shortened, not cut.
         auto* label = new TElidedLabel;
         label->setObjectName(QStringLiteral("Panel%1").arg(index));
-        // A fixed panel grows with the font; the last one stretches anyway.
-        if (++index < static_cast<int>(widths.size())) label->setFixedWidth(static_cast<int>(width * FontGrowth(label->font())));
-        else label->setMinimumWidth(width);
+        label->setMinimumWidth(width);
+        if (++index < static_cast<int>(widths.size())) label->setMaximumWidth(width);
         panels_.push_back(label);
     }
 }
@@ -34,6 +33,12 @@ void TStatusBar::PlaceIn(QStatusBar* bar)
 {
     if (bar_) return;
     bar_ = bar;
+    // A fixed panel's width stands beside the classic font and grows with
+    // the bar's (measured only now, see the constructor); the last one
+    // stretches anyway.
+    const double growth = FontGrowth(bar->font());
+    for (QLabel* label : panels_)
+        if (label != panels_.back()) label->setFixedWidth(static_cast<int>(label->minimumWidth() * growth));
     // The last panel stretches over what is left.
     for (QLabel* label : panels_) bar->addWidget(label, label == panels_.back() ? 1 : 0);
 }

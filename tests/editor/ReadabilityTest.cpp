@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QStackedWidget>
 
 #include <functional>
 
@@ -60,10 +61,11 @@ TEST(Readability, EveryEditorWindowReadsInALightAndADarkSchemeAtAnyFontSize)
         form->Nav_Url->setEditText(QString::fromStdString("http://www.velvane.example/imagens/" + String(kLongName)));
         form->StatusBar->SetPanel(1, "Não foi possível atualizar arquivo de configurações!");
         form->Show();
-        form->File_FrameClick(nullptr);  // the file pane too
+        if (form->FileSet->isHidden()) form->File_FrameClick(nullptr);  // the file pane too
         ASSERT_TRUE(form->FileSet->SetDirectory(env.Root()));
         form->FileSet->FileList->setCurrentRow(0);
         form->CheckList->setCurrentRow(0);
+        form->Notebook->setCurrentWidget(form->CheckList);  // the list's page
 
         const auto check = [&](const std::string& name, QWidget* window) {
             window->show();

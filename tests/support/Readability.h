@@ -271,9 +271,11 @@ inline std::vector<std::string> Unreadable(QWidget* window)
                              " of " + std::to_string(needed.width()) + "x" + std::to_string(needed.height()));
     }
 
-    // Glyphs: with the control's text away, once with the picture and once without.
+    // Glyphs: with the control's text away, once with the picture and once
+    // without. Qt's own parts (a tool bar's chevron) draw in the scheme's
+    // colours and are the style's.
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window) || w->isWindow()) continue;
+        if (!w->isVisibleTo(window) || w->isWindow() || w->objectName().startsWith(QStringLiteral("qt_"))) continue;
         std::function<void()> hide, show, textBack;
         if (auto* b = dynamic_cast<TVELCustomButton*>(w)) {
             if (b->ImageList() ? !b->ImageList()->IsValidImage(b->ListIndex(), b->ImageIndex()) : b->Glyph().Empty())
@@ -292,10 +294,11 @@ inline std::vector<std::string> Unreadable(QWidget* window)
                 show = [b, kept] { b->SetGlyph(kept.get()); };
             }
         } else if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->icon().isNull()) {
-            textBack = ClearText(w, {QPalette::WindowText, QPalette::ButtonText});
-            const QIcon icon = button->icon();
-            hide = [button] { button->setIcon(QIcon()); };
-            show = [button, icon] { button->setIcon(icon); };
+            textBack = button->text().isEmpty() ? std::function<void()>([] {})
+                                                : ClearText(w, {QPalette::WindowText, QPalette::ButtonText});
+            const QSize size = button->iconSize();
+            hide = [button] { button->setIconSize(QSize(0, 0)); };
+            show = [button, size] { button->setIconSize(size); };
         } else {
             continue;
         }
