@@ -31,6 +31,27 @@ private:
     TForm* form_;
 };
 
+// As it shows, the window is made at least as wide as its buttons, whose
+// captions grow with the desktop's font (the preview sets them after the
+// picture's size).
+class WideEnoughForItsButtons : public QObject {
+public:
+    WideEnoughForItsButtons(QWidget* toolBar, QWidget* window) : QObject(window), toolBar_(toolBar) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        const int need = toolBar_->layout()->minimumSize().width();
+        if (window->width() < need) window->setFixedSize(need, window->height());
+        return false;
+    }
+
+private:
+    QWidget* toolBar_;  // a child of the window
+};
+
 } // namespace
 
 TFormPicture::TFormPicture(TComponent* owner) : TForm(owner)
@@ -88,6 +109,7 @@ TFormPicture::TFormPicture(TComponent* owner) : TForm(owner)
     SetClientSize(219, 69);
 
     window->installEventFilter(new EscapeCloses(this, window));
+    window->installEventFilter(new WideEnoughForItsButtons(ToolBar, window));
 }
 
 void TFormPicture::FitPicture(const QImage& picture)
@@ -118,8 +140,7 @@ void TFormPicture::SetPicture(const QImage& picture)
 
 void TFormPicture::SetClientSize(int width, int height)
 {
-    // Never narrower than the buttons, whose captions grow with the font.
-    Widget()->setFixedSize(std::max(width, ToolBar->layout()->minimumSize().width()), height);
+    Widget()->setFixedSize(width, height);
 }
 
 int TFormPicture::ClientWidth() const { return Widget()->width(); }

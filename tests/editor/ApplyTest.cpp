@@ -30,7 +30,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QLayout>
 #include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -324,8 +323,7 @@ TEST_F(ApplyTest, ThePreviewShowsThePictureAndChangesTheWallpaperOnlyWhenApplied
         ASSERT_EQ(r.kind, ModalRequest::Kind::Form);
         auto* dialog = static_cast<TFormPicture*>(r.form);
         EXPECT_EQ(dialog->Caption(), path + " [120 x 80]");
-        // 200 wide, or as wide as the buttons need beside the font.
-        EXPECT_EQ(dialog->ClientWidth(), std::max(200, dialog->ToolBar->layout()->minimumSize().width()));
+        EXPECT_EQ(dialog->ClientWidth(), 200);
         EXPECT_EQ(dialog->ClientHeight(), 80 + dialog->ToolBar->height());
         EXPECT_EQ(dialog->Btn_1->Kind(), TBitBtnKind::bkOK);
         EXPECT_EQ(dialog->Btn_1->toolTip().toStdString(), form->Msg(12));
@@ -411,8 +409,7 @@ TEST_F(ApplyTest, AnUnreadablePictureIsShownAsUnavailable)
     dialogs.OnRequest = [&](const ModalRequest& r) {
         auto* dialog = static_cast<TFormPicture*>(r.form);
         EXPECT_EQ(dialog->ClientHeight(), 100);
-        // 200 wide, or as wide as the buttons need beside the font.
-        EXPECT_EQ(dialog->ClientWidth(), std::max(200, dialog->ToolBar->layout()->minimumSize().width()));
+        EXPECT_EQ(dialog->ClientWidth(), 200);
         EXPECT_FALSE(dialog->Btn_3->isEnabled());
         EXPECT_TRUE(dialog->Image->isHidden());
         EXPECT_FALSE(dialog->MsgLabel->isHidden());
