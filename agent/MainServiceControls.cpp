@@ -284,7 +284,7 @@ void TMainForm::CreateShownParts()
     silver.setColor(QPalette::WindowText, Qt::black);
     bar->setPalette(silver);
     bar->setAutoFillBackground(true);
-    QFont bold = bar->font();
+    QFont bold;  // bold, in the window's face and size
     bold.setBold(true);
     bar->setFont(bold);
     ConStatus->PlaceIn(bar);

@@ -57,7 +57,8 @@ QLabel* TitleLabel(QWidget* parent, const QColor& color, const QRect& bounds)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
+    // Only what is set here is the label's own; the rest follows the window.
+    QFont font;
     font.setPixelSize(32);
     font.setBold(true);
     font.setItalic(true);
@@ -72,7 +73,7 @@ QLabel* BoldLabel(QWidget* parent, const char* text)
 {
     auto* label = new QLabel(Q(text), parent);
     label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
+    QFont font;  // bold, in the window's face and size
     font.setBold(true);
     label->setFont(font);
     label->adjustSize();
@@ -85,7 +86,7 @@ TLinkLabel* Link(QWidget* parent, const char* hint, const QRect& bounds)
 {
     auto* label = new TLinkLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
+    QFont font;  // underlined, in the window's face and size
     font.setUnderline(true);
     label->setFont(font);
     Paint(label, QPalette::WindowText, kLinkBlue);

@@ -96,7 +96,7 @@ TForm_Maill::TForm_Maill(TComponent* owner) : TForm(owner), FallbackHost(VELVANE
     // File names and server texts are shown as they are, never as markup.
     StatusLabel->setTextFormat(Qt::PlainText);
     StatusLabel->setIndent(4);
-    QFont bold = StatusLabel->font();
+    QFont bold;  // bold, in the window's face and size
     bold.setBold(true);
     StatusLabel->setFont(bold);
     QPalette palette = StatusLabel->palette();

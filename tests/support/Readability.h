@@ -1,7 +1,8 @@
 #pragma once
 // Whether everything on a window can be read, measured from the window's own
 // pixels: each text and glyph against what it stands on (at least 4.5:1), and
-// each text whole, not cut at its box's edge or the window's. A text or
+// each text whole, not cut at its box's edge or the window's, and no smaller
+// than the desktop's font. A text or
 // glyph is found by taking it away for a moment (a clear text colour, no
 // caption, no picture) and seeing which pixels change; the most common
 // changed colour is its ink, the most common colour under it its ground (the
@@ -19,6 +20,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHash>
@@ -260,6 +262,8 @@ inline std::vector<std::string> Unreadable(QWidget* window)
             continue;
         }
         JudgeContrast(faults, item.widget, what, ink);
+        if (QFontInfo(item.widget->font()).pixelSize() < QFontInfo(QApplication::font()).pixelSize())
+            faults.push_back(what + ": smaller than the desktop's font");
         if (item.fit == Item::Scrolls) continue;
         const QRect needed = QFontMetrics(item.widget->font()).tightBoundingRect(item.text.trimmed());
         const bool narrow = item.fit == Item::Whole && ink.box.width() + 2 < needed.width();
