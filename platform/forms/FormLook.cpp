@@ -11,6 +11,8 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -20,18 +22,64 @@ namespace velvane {
 
 namespace {
 
+// The chevron of a tool bar too narrow for its buttons, in the window's
+// text colour: the style's own picture is dark whatever the scheme, and
+// sinks into a dark one. Each size is drawn for itself, unscaled.
+QIcon Chevron(const QPalette& palette)
+{
+    // Two arrow heads on a grid of seven by seven cells, each cell a block
+    // of whole pixels, drawn for every size the style may ask: nothing is
+    // scaled or smoothed into the bar's colour.
+    static const char* const rows[] = {"       ", "XX XX  ", " XX XX ", "  XX XX", " XX XX ", "XX XX  ", "       "};
+    QIcon icon;
+    for (int size = 7; size <= 32; ++size) {
+        QPixmap picture(size, size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        const int cell = size / 7, margin = (size - 7 * cell) / 2;
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 7; ++x)
+                if (rows[y][x] == 'X')
+                    painter.fillRect(margin + x * cell, margin + y * cell, cell, cell,
+                                     palette.color(QPalette::WindowText));
+        painter.end();
+        icon.addPixmap(picture);
+    }
+    return icon;
+}
+
 class FlatBackground : public QObject {
 public:
-    using QObject::QObject;
+    explicit FlatBackground(QWidget* widget) : QObject(widget)
+    {
+        more_ = widget->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        if (!more_) return;
+        more_->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (watched == more_) {
+            // The bar puts the style's picture back whenever it lays out.
+            if (event->type() == QEvent::Paint &&
+                (more_->icon().cacheKey() != chevron_.cacheKey() || palette_ != more_->palette().cacheKey())) {
+                palette_ = more_->palette().cacheKey();
+                chevron_ = Chevron(more_->palette());
+                more_->setIcon(chevron_);
+            }
+            return false;
+        }
         if (event->type() != QEvent::Paint || watched != parent()) return false;
         auto* widget = static_cast<QWidget*>(watched);
         QPainter(widget).fillRect(widget->rect(), widget->palette().window());
         return true;
     }
+
+private:
+    QToolButton* more_ = nullptr;  // a child of the bar, as this is
+    QIcon chevron_;
+    qint64 palette_ = 0;
 };
 
 // Whether the widget has a place of its own, not one a layout gives it.

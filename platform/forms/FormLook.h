@@ -38,7 +38,9 @@ double FontGrowth(const QFont& font);
 
 // Paints the widget's own area flat in its window colour instead of the
 // style's shading (a tool bar's gradient): the library's buttons on it have
-// faces of that colour, and a face and what it sits on are one colour.
+// faces of that colour, and a face and what it sits on are one colour. A
+// tool bar's chevron (shown when the bar is too narrow for its buttons) is
+// drawn in the window's text colour, to read on any scheme.
 void PaintFlat(QWidget* widget);
 
 } // namespace velvane

@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -276,10 +277,9 @@ inline std::vector<std::string> Unreadable(QWidget* window)
     }
 
     // Glyphs: with the control's text away, once with the picture and once
-    // without. Qt's own parts (a tool bar's chevron) draw in the scheme's
-    // colours and are the style's.
+    // without.
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window) || w->isWindow() || w->objectName().startsWith(QStringLiteral("qt_"))) continue;
+        if (!w->isVisibleTo(window) || w->isWindow()) continue;
         std::function<void()> hide, show, textBack;
         if (auto* b = dynamic_cast<TVELCustomButton*>(w)) {
             if (b->ImageList() ? !b->ImageList()->IsValidImage(b->ListIndex(), b->ImageIndex()) : b->Glyph().Empty())
@@ -303,6 +303,11 @@ inline std::vector<std::string> Unreadable(QWidget* window)
             const QSize size = button->iconSize();
             hide = [button] { button->setIconSize(QSize(0, 0)); };
             show = [button, size] { button->setIconSize(size); };
+            // A flat tool button has no face: its glyph stands on the bar.
+            if (auto* tool = qobject_cast<QToolButton*>(button); tool && tool->autoRaise()) {
+                hide = [tool] { tool->setVisible(false); };
+                show = [tool] { tool->setVisible(true); };
+            }
         } else {
             continue;
         }
