@@ -122,6 +122,9 @@ void TMainForm::FitSize()
     // 482 x 311 at the classic font; larger where the desktop's font needs
     // more. The values are shortened to the room they get, so a long path
     // never widens the window.
+    // The buttons are 75 x 25 at least, larger where their captions need.
+    for (TVELButton* button : {Btn_OK, Btn_Cancel, Btn_Close})
+        button->setFixedSize(QSize(75, 25).expandedTo(button->sizeHint()));
     Widget()->layout()->activate();
     Widget()->setFixedSize(QSize(482, 311).expandedTo(Widget()->layout()->minimumSize()));
 }
@@ -205,9 +208,7 @@ void TMainForm::CreateControls()
         *p.button = new TVELButton(this, w);
         (*p.button)->SetCaption(p.text);
         (*p.button)->setObjectName(p.name);
-        // 75 x 25 at least, wider where the caption needs it.
-        (*p.button)->setMinimumSize(75, 25);
-        (*p.button)->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        (*p.button)->setFixedSize(75, 25);  // at the classic font; see FitSize
         buttons->addWidget(*p.button);
     }
     outer->addLayout(buttons);
