@@ -32,7 +32,7 @@ TEST_F(AgentTest, EveryWindowReadsInALightAndADarkSchemeAtAnyFontSize)
             // A window laid out anew for its font: the lay-out, then its new size.
             for (int pass = 0; pass < 2; ++pass) QCoreApplication::processEvents();
             std::string lines;
-            for (const std::string& fault : test::Unreadable(window)) lines += "\n  " + fault;
+            for (const std::string& fault : test::Unreadable(window, name)) lines += "\n  " + fault;
             EXPECT_TRUE(lines.empty()) << look.name << ", " << name << ":" << lines;
         };
         check("window", form->Widget());

@@ -71,7 +71,7 @@ TEST(Readability, EveryEditorWindowReadsInALightAndADarkSchemeAtAnyFontSize)
             window->show();
             // A window laid out anew for its font: the lay-out, then its new size.
             for (int pass = 0; pass < 2; ++pass) QCoreApplication::processEvents();
-            const std::vector<std::string> faults = test::Unreadable(window);
+            const std::vector<std::string> faults = test::Unreadable(window, name);
             EXPECT_TRUE(faults.empty()) << look.name << ", " << name << ":" << Joined(faults);
         };
         const struct {

@@ -31,6 +31,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -246,12 +247,19 @@ inline void JudgeContrast(std::vector<std::string>& faults, QWidget* w, const st
 
 } // namespace readable
 
-// Everything on a shown window that cannot be read, one line each.
-inline std::vector<std::string> Unreadable(QWidget* window)
+// Everything on a shown window that cannot be read, one line each. With
+// VELVANE_SHOTS naming a folder, the window's picture goes there as
+// name-points-scheme.png, to be seen by eye.
+inline std::vector<std::string> Unreadable(QWidget* window, const std::string& name = "window")
 {
     using namespace readable;
     std::vector<std::string> faults;
     const QImage whole = Picture(window);
+    if (const char* shots = std::getenv("VELVANE_SHOTS"))
+        whole.save(QStringLiteral("%1/%2-%3-%4.png")
+                       .arg(QString::fromUtf8(shots), QString::fromStdString(name).replace(' ', '-'))
+                       .arg(QApplication::font().pointSize())
+                       .arg(QApplication::palette().window().color().lightness() < 128 ? "dark" : "light"));
     for (Item& item : TextsOf(window)) {
         item.hide();
         const QImage without = Picture(window);
