@@ -29,9 +29,9 @@ void TElidedLabel::paintEvent(QPaintEvent* event)
     QFrame::paintEvent(event);
     const QString shown = ShownText();
     // A tip the owner set stays; ours tells the whole text while it is shortened.
-    if (ownTip_ || toolTip().isEmpty()) {
-        ownTip_ = shown != text();
-        setToolTip(ownTip_ ? text() : QString());
+    if (toolTip() == tip_) {
+        tip_ = shown != text() ? text() : QString();
+        setToolTip(tip_);
     }
     QPainter painter(this);
     style()->drawItemText(&painter, Room(), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),

@@ -24,7 +24,7 @@ protected:
 
 private:
     QRect Room() const;
-    bool ownTip_ = false;
+    QString tip_;  // the tip this label set, if the owner set none
 };
 
 } // namespace velvane
