@@ -119,10 +119,9 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
 
 void TMainForm::FitSize()
 {
-    // 482 x 311 at the classic font; larger where the desktop's font needs
-    // more. The values are shortened to the room they get, so a long path
-    // never widens the window.
-    // The buttons are 75 x 25 at least, larger where their captions need.
+    // 482 x 311 at the classic font, and buttons of 75 x 25; larger where
+    // the desktop's font needs more. The values are shortened to the room
+    // they get, so a long path never widens the window.
     for (TVELButton* button : {Btn_OK, Btn_Cancel, Btn_Close})
         button->setFixedSize(QSize(75, 25).expandedTo(button->sizeHint()));
     Widget()->layout()->activate();

@@ -270,14 +270,14 @@ QSize TVELCustomButton::sizeHint() const
     constexpr int kFace = 10;
     const QFontMetrics metrics(QFontOf(DrawFont()));
     const String text = GetDrawText();
-    QSize caption;
+    QSize caption(0, 0);
     if (!text.empty()) {
         QString shown = QString::fromStdString(text);
         shown.remove(QRegularExpression(QStringLiteral("&(?!&)")));
         caption = QSize(metrics.horizontalAdvance(shown) + 2, metrics.height() + 2);
     }
-    const TBitmap& glyph = const_cast<TVELGlyph&>(glyph_).Bitmap();
-    const QSize picture = glyph.Empty() ? QSize() : QSize(glyph.Width() / std::max(NumGlyphs(), 1), glyph.Height());
+    const TBitmap& glyph = glyph_.Bitmap();
+    const QSize picture = glyph.Empty() ? QSize(0, 0) : QSize(glyph.Width() / std::max(NumGlyphs(), 1), glyph.Height());
     const int spacing = !caption.isEmpty() && !picture.isEmpty() ? layout_.Spacing() : 0;
     const bool stacked = layout_.AlignText2Glyph() >= TVELTextArrange::taTop;
     const QSize content = stacked ? QSize(std::max(caption.width(), picture.width()),

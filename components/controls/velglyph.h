@@ -74,6 +74,7 @@ public:
 
     // Call BitmapChanged after drawing on it in place.
     TBitmap& Bitmap() { return bitmap_; }
+    const TBitmap& Bitmap() const { return bitmap_; }
     // A copy of bitmap (null empties it). A bitmap a whole number (up to
     // five) of squares wide sets NumGlyphs to that number, six or more to 1;
     // any other shape keeps NumGlyphs.

@@ -179,9 +179,7 @@ private:
 
 double FontGrowth(const QFont& font)
 {
-    QFont classic(QStringLiteral("MS Sans Serif"), 8);
-    classic.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
-    const QFontMetricsF now(font), then(classic);
+    const QFontMetricsF now(font), then(ClassicFont());
     return std::max({1.0, now.height() / then.height(), now.averageCharWidth() / then.averageCharWidth()});
 }
 

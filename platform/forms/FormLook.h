@@ -15,14 +15,17 @@ T* Named(T* widget, const char* name)
     return widget;
 }
 
-// The classic dialog font ("MS Sans Serif", 8 points); DejaVu Sans stands in
-// where that is missing, so the windows look the same on every machine.
-inline void SetClassicFont(QWidget* window)
+// The classic dialog font ("MS Sans Serif", 8 points), which the windows'
+// stored places and sizes were laid out for; DejaVu Sans stands in where
+// that is missing, so the windows look the same on every machine.
+inline QFont ClassicFont()
 {
     QFont font(QStringLiteral("MS Sans Serif"), 8);
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
-    window->setFont(font);
+    return font;
 }
+
+inline void SetClassicFont(QWidget* window) { window->setFont(ClassicFont()); }
 
 // A window laid out in fixed places for the classic font takes the
 // desktop's font instead, and grows where its text then needs more room:

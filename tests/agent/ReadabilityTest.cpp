@@ -10,6 +10,8 @@
 #include "tests/support/Readability.h"
 
 #include <QCoreApplication>
+#include <QFontInfo>
+#include <QLabel>
 
 using namespace velvane;
 using velvane::test::AgentTest;
@@ -36,6 +38,8 @@ TEST_F(AgentTest, EveryWindowReadsInALightAndADarkSchemeAtAnyFontSize)
             EXPECT_TRUE(lines.empty()) << look.name << ", " << name << ":" << lines;
         };
         check("window", form->Widget());
+        EXPECT_GT(QFontInfo(form->TopLine->font()).pixelSize(), QFontInfo(form->Label1->font()).pixelSize())
+            << "the heading stands above the values";
         int seen = 0;
         dialogs.OnRequest = [&](const ModalRequest& r) {
             if (r.kind != ModalRequest::Kind::Form) return;

@@ -26,6 +26,11 @@ TEST(ElidedLabel, ALongValueIsShortenedInTheMiddleAndKeptWhole)
     EXPECT_EQ(label.toolTip(), path) << "the whole value as its tip";
     EXPECT_LT(label.minimumSizeHint().width(), label.width()) << "a layout may give it less than the whole text";
 
+    // A frame is drawn as a plain label draws it.
+    label.setFrameStyle(QFrame::Box | QFrame::Plain);
+    const QImage framed = label.grab().toImage();
+    EXPECT_NE(framed.pixel(0, label.height() / 2), framed.pixel(label.width() / 2, 1)) << "a frame at its edge";
+
     // A tip of the owner's own is kept.
     label.setToolTip(QStringLiteral("Visite nosso site"));
     label.grab();

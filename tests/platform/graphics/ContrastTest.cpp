@@ -58,6 +58,7 @@ TEST(Contrast, AGlyphsOutlineIsTintedAndItsInsideKept)
     for (int y = 1; y < 4; ++y)
         for (int x = 1; x < 4; ++x) glyph.setPixel(x, y, blue);
     glyph.setPixel(2, 2, red);  // inside, blue all round it
+    glyph.setPixel(2, 1, qRgb(0, 80, 0));  // on the outline by its top side alone
     glyph.setPixel(0, 0, qRgba(0, 64, 192, 100));  // a faint fringe pixel of the same blue
 
     const QImage readable = ReadableGlyph(glyph, {face});
@@ -65,6 +66,7 @@ TEST(Contrast, AGlyphsOutlineIsTintedAndItsInsideKept)
     EXPECT_GE(ContrastRatio(outline, face), ReadableContrast);
     EXPECT_EQ(readable.pixel(3, 3), outline);
     EXPECT_EQ(readable.pixel(2, 2), glyph.pixel(2, 2)) << "the inside keeps its colour";
+    EXPECT_GE(ContrastRatio(readable.pixel(2, 1), face), ReadableContrast);
     EXPECT_EQ(qAlpha(readable.pixel(4, 4)), 0);
     EXPECT_EQ(readable.pixel(0, 0), (outline & 0xFFFFFFu) | (100u << 24)) << "the same colour, its own alpha";
 
