@@ -1,15 +1,16 @@
 #pragma once
 // Whether everything on a window can be read, measured from the window's own
-// pixels: each text and glyph against what it stands on (at least 4.5:1), and
-// each text whole, not cut at its box's edge or the window's, and no smaller
-// than the desktop's font. A text or
-// glyph is found by taking it away for a moment (a clear text colour, no
-// caption, no picture) and seeing which pixels change; the most common
-// changed colour is its ink, the most common colour under it its ground (the
-// looks turn text smoothing off, so that text has one colour). A selected
-// item's colours are the scheme's own and are left to it.
+// pixels: each text and glyph against what it stands on (at least 4.5:1);
+// each text whole, not cut at its box's edge or the window's; and no text
+// smaller than the desktop's font.
+//
+// A text or glyph is found by taking it away for a moment (a clear text
+// colour, no caption, no picture) and seeing which pixels change: the most
+// common changed colour is its ink, the most common colour under it its
+// ground (the looks turn text smoothing off, so that text has one colour).
 // A glyph is judged by its outline, the ink next to the ground. Disabled
-// controls are left out of the contrast, as the guidelines leave them out.
+// controls are left out of the contrast, as the guidelines leave them out,
+// and a selected item's colours are the scheme's own.
 
 #include "components/controls/VELCustomButton.h"
 #include "platform/forms/ElidedLabel.h"

@@ -299,6 +299,8 @@ TEST_F(Button, TheCaptionTakesTheWindowsFontAndTheButtonTheRoomItNeeds)
     button->SetGlyph(&glyph);
     const int w = button->Glyph().Width(), h = button->Glyph().Height();
     EXPECT_EQ(button->sizeHint(), QSize(large.width() + w + button->ButtonLayout().Spacing(), h + 10));
+    button->ButtonLayout().SetAlignText2Glyph(TVELTextArrange::taTop);  // the caption over the glyph
+    EXPECT_EQ(button->sizeHint().height(), large.height() + h + button->ButtonLayout().Spacing());
     button->SetCaption("");
     EXPECT_EQ(button->sizeHint(), QSize(w + 10, h + 10)) << "no caption, no spacing";
 
