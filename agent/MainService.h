@@ -174,6 +174,8 @@ private:
     void CreateShownParts();
     void CreateTrayIcon();
     void ConnectHandlers();
+    // The window's fixed size: the stored one, or what its font needs.
+    void FitSize();
     void TakeEnabledImages(const TStrings& lines);
     void ReadLocalSettings();
     void StopScheduler();

@@ -9,6 +9,8 @@
 #include "dialup/DialUp.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/ControlEvents.h"
+#include "platform/forms/ElidedLabel.h"
+#include "platform/forms/FormLook.h"
 #include "platform/forms/Menus.h"
 #include "platform/net/IPWatch.h"
 #include "platform/net/IcmpClient.h"
@@ -34,9 +36,10 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
-QLabel* NewLabel(QWidget* parent, const char* name, const char* text)
+template <typename Label = QLabel>
+Label* NewLabel(QWidget* parent, const char* name, const char* text)
 {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    auto* label = new Label(QString::fromUtf8(text), parent);
     label->setObjectName(name);
     return label;
 }
@@ -108,8 +111,21 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     SetCaption("Lumetra 2.0");
     Widget()->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // Fitted to the desktop's font when it first shows (measuring text
+    // loads the fonts, which a window hidden behind its icon need not).
     Widget()->setFixedSize(482, 311);
     Position = TPosition::poScreenCenter;
+}
+
+void TMainForm::FitSize()
+{
+    // 482 x 311 at the classic font, and buttons of 75 x 25; larger where
+    // the desktop's font needs more. The values are shortened to the room
+    // they get, so a long path never widens the window.
+    for (TVELButton* button : {Btn_OK, Btn_Cancel, Btn_Close})
+        button->setFixedSize(QSize(75, 25).expandedTo(button->sizeHint()));
+    Widget()->layout()->activate();
+    Widget()->setFixedSize(QSize(482, 311).expandedTo(Widget()->layout()->minimumSize()));
 }
 
 TMainForm::~TMainForm()
@@ -137,7 +153,7 @@ void TMainForm::CreateControls()
     TopLine = NewLabel(w, "TopLine", "Configurações atuais");
     TopLine->setAlignment(Qt::AlignHCenter);
     QFont heading("DejaVu Sans");
-    heading.setPixelSize(19);
+    heading.setPixelSize(19);  // beside the classic font; see CreateShownParts
     heading.setBold(true);
     TopLine->setFont(heading);
     outer->addWidget(TopLine);
@@ -164,7 +180,7 @@ void TMainForm::CreateControls()
     int row = 0;
     for (const auto& r : rows) {
         *r.caption = NewLabel(w, r.captionName, r.captionText);
-        *r.value = NewLabel(w, r.valueName, "N/D");
+        *r.value = NewLabel<TElidedLabel>(w, r.valueName, "N/D");
         grid->addWidget(*r.caption, row, 0);
         grid->addWidget(*r.value, row, 1);
         ++row;
@@ -191,7 +207,7 @@ void TMainForm::CreateControls()
         *p.button = new TVELButton(this, w);
         (*p.button)->SetCaption(p.text);
         (*p.button)->setObjectName(p.name);
-        (*p.button)->setFixedSize(75, 25);
+        (*p.button)->setFixedSize(75, 25);  // at the classic font; see FitSize
         buttons->addWidget(*p.button);
     }
     outer->addLayout(buttons);
@@ -250,6 +266,11 @@ void TMainForm::CreateShownParts()
 {
     // A banner fetched before the window shows stays.
     if (Image->pixmap().isNull()) Image->setPixmap(DesignBanner());
+    // The heading's 19 pixels stand beside the classic font: larger beside
+    // a larger one.
+    QFont heading = TopLine->font();
+    heading.setPixelSize(static_cast<int>(19 * FontGrowth(Widget()->font())));
+    TopLine->setFont(heading);
 
     // The status bar runs along the whole bottom edge, below the rest.
     auto* bar = new QStatusBar(Widget());
@@ -263,14 +284,14 @@ void TMainForm::CreateShownParts()
     silver.setColor(QPalette::WindowText, Qt::black);
     bar->setPalette(silver);
     bar->setAutoFillBackground(true);
-    QFont bold = bar->font();
+    QFont bold;  // bold, in the window's face and size
     bold.setBold(true);
     bar->setFont(bold);
     ConStatus->PlaceIn(bar);
     bar->setObjectName("ConStatus");
     // In place before the window's first picture.
     bar->show();
-    Widget()->layout()->activate();
+    FitSize();
 }
 
 void TMainForm::ConnectHandlers()

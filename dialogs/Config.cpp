@@ -208,6 +208,7 @@ TCfgForm::TCfgForm(TComponent* owner) : TForm(owner)
     AutoProxy->OnClick = [this](QObject* sender) { AutoIEProxy(sender); };
     TimeLength->OnChange = [this](QObject* sender) { TimeLengthChange(sender); };
     Btn_OK->OnClick = [this](QObject* sender) { Btn_OKClick(sender); };
+    FitToFont(window);
 }
 
 void TCfgForm::AtualizationClick(QObject*) { TimeLength->setEnabled(Atualization->ItemIndex() == 2); }

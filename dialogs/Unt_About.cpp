@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QStyle>
 
 namespace velvane {
 
@@ -17,11 +18,25 @@ TAboutBox* AboutBox = nullptr;
 
 namespace {
 
+// The box keeps its own light colours whatever the desktop's scheme: its
+// panel is a fixed light blue, so what stands on it is drawn in fixed
+// colours that read there (4.5:1 at least): a scheme's light text would not.
 const QColor kWhite(255, 255, 255);
 const QColor kSkyBlue(166, 202, 240);
-const QColor kTeal(0, 128, 128);
+// Teal dark enough to read on the light blue (4.7:1).
+const QColor kTeal(0, 90, 90);
 const QColor kLinkBlue(0, 0, 255);
 const QColor kTooltip(255, 255, 225);
+
+QPalette FixedLightPalette()
+{
+    QPalette palette = QApplication::style()->standardPalette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, kWhite);
+        palette.setColor(group, QPalette::WindowText, Qt::black);
+    }
+    return palette;
+}
 
 QString Q(const char* text) { return QString::fromUtf8(text); }
 
@@ -42,7 +57,8 @@ QLabel* TitleLabel(QWidget* parent, const QColor& color, const QRect& bounds)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
+    // Only what is set here is the label's own; the rest follows the window.
+    QFont font;
     font.setPixelSize(32);
     font.setBold(true);
     font.setItalic(true);
@@ -57,7 +73,7 @@ QLabel* BoldLabel(QWidget* parent, const char* text)
 {
     auto* label = new QLabel(Q(text), parent);
     label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
+    QFont font;  // bold, in the window's face and size
     font.setBold(true);
     label->setFont(font);
     label->adjustSize();
@@ -70,7 +86,7 @@ TLinkLabel* Link(QWidget* parent, const char* hint, const QRect& bounds)
 {
     auto* label = new TLinkLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
+    QFont font;  // underlined, in the window's face and size
     font.setUnderline(true);
     label->setFont(font);
     Paint(label, QPalette::WindowText, kLinkBlue);
@@ -97,7 +113,8 @@ TAboutBox::TAboutBox(TComponent* owner) : TForm(owner)
     Position = TPosition::poScreenCenter;
     SetClassicFont(window);
     window->setFixedSize(402, 214);
-    Fill(window, kWhite);
+    window->setPalette(FixedLightPalette());
+    window->setAutoFillBackground(true);
 
     Panel1 = Named(new QFrame(window), "Panel1");
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -137,6 +154,7 @@ TAboutBox::TAboutBox(TComponent* owner) : TForm(owner)
     MailDress->OnClick = [this](QObject* sender) { MailDressClick(sender); };
 
     // Made directly by the about command, not through the application object.
+    FitToFont(window);
     DoCreate();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/forms/FormLook.h"
 
 #include "platform/forms/Application.h"
+#include "platform/forms/ElidedLabel.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/net/MailMessage.h"
 #include "platform/net/SMTPClient.h"
@@ -10,11 +11,11 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/LastError.h"
 
-#include <QApplication>
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QStyle>
 
 #include <algorithm>
 #include <climits>
@@ -22,6 +23,8 @@
 namespace velvane {
 
 namespace {
+
+#include "resources/dialogs/SendGlyph.xpm"
 
 QString Q(const char* text) { return QString::fromUtf8(text); }
 
@@ -78,7 +81,7 @@ TForm_Maill::TForm_Maill(TComponent* owner) : TForm(owner), FallbackHost(VELVANE
 
     Btn_Send = Named(new TBitBtn(this, window), "Btn_Send");
     Btn_Send->setText(Q("&Enviar"));
-    Btn_Send->setIcon(QApplication::style()->standardIcon(QStyle::SP_ArrowForward));
+    Btn_Send->setIcon(QIcon(QPixmap(SendGlyph_xpm)));
     Btn_Send->setGeometry(354, 300, 75, 25);
 
     Btn_Cancel = Named(new TBitBtn(this, window), "Btn_Cancel");
@@ -88,11 +91,12 @@ TForm_Maill::TForm_Maill(TComponent* owner) : TForm(owner), FallbackHost(VELVANE
     Btn_Cancel->ModalResult = mrNone;
     Btn_Cancel->setGeometry(435, 300, 75, 25);
 
-    StatusLabel = Named(new QLabel(Q(" Enviar imagem por e-mail"), window), "StatusLabel");
+    // A status naming a long file or server text is shortened, not cut.
+    StatusLabel = Named(new TElidedLabel(Q(" Enviar imagem por e-mail"), window), "StatusLabel");
     // File names and server texts are shown as they are, never as markup.
     StatusLabel->setTextFormat(Qt::PlainText);
     StatusLabel->setIndent(4);
-    QFont bold = StatusLabel->font();
+    QFont bold;  // bold, in the window's face and size
     bold.setBold(true);
     StatusLabel->setFont(bold);
     QPalette palette = StatusLabel->palette();
@@ -125,6 +129,7 @@ TForm_Maill::TForm_Maill(TComponent* owner) : TForm(owner), FallbackHost(VELVANE
     SMTP->OnSuccess = [this](QObject* s) { SMTPSuccess(s); };
     SMTP->OnPacketSent = [this](QObject* s) { SMTPPacketSent(s); };
 
+    FitToFont(window);
     // Made directly by the share command, not through the application object.
     DoCreate();
 }

@@ -90,6 +90,7 @@ TFormProgress::TFormProgress(TComponent* owner) : TForm(owner)
 
     OnClose = [this](QObject* sender, TCloseAction& action) { FormClose(sender, action); };
     QObject::connect(Btn_Cancel, &QPushButton::clicked, Btn_Cancel, [this] { Btn_CancelClick(Btn_Cancel); });
+    FitToFont(window);
 }
 
 void TFormProgress::FormShow(QObject*) { ProcessPendingMessages(); }

@@ -31,6 +31,27 @@ private:
     TForm* form_;
 };
 
+// As it shows, the window is made at least as wide as its buttons, whose
+// captions grow with the desktop's font (the preview sets them after the
+// picture's size).
+class WideEnoughForItsButtons : public QObject {
+public:
+    WideEnoughForItsButtons(QWidget* toolBar, QWidget* window) : QObject(window), toolBar_(toolBar) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        const int need = toolBar_->layout()->minimumSize().width();
+        if (window->width() < need) window->setFixedSize(need, window->height());
+        return false;
+    }
+
+private:
+    QWidget* toolBar_;  // a child of the window
+};
+
 } // namespace
 
 TFormPicture::TFormPicture(TComponent* owner) : TForm(owner)
@@ -48,7 +69,7 @@ TFormPicture::TFormPicture(TComponent* owner) : TForm(owner)
     layout->setSpacing(0);
     ToolBar = new QWidget(window);
     ToolBar->setObjectName("ToolBar");
-    ToolBar->setFixedHeight(30);
+    ToolBar->setFixedHeight(30);  // at the classic font; see below
     auto* buttons = new QHBoxLayout(ToolBar);
     buttons->setContentsMargins(2, 2, 2, 2);
     Btn_1 = new TBitBtn(this, ToolBar);
@@ -68,6 +89,8 @@ TFormPicture::TFormPicture(TComponent* owner) : TForm(owner)
     for (QWidget* b : {static_cast<QWidget*>(Btn_1), static_cast<QWidget*>(Btn_2), static_cast<QWidget*>(Btn_3)})
         buttons->addWidget(b);
     buttons->addStretch(1);
+    // Higher where the desktop's font makes the buttons higher.
+    ToolBar->setFixedHeight(std::max(30, buttons->minimumSize().height()));
     layout->addWidget(ToolBar);
 
     auto* area = new QWidget(window);
@@ -86,6 +109,7 @@ TFormPicture::TFormPicture(TComponent* owner) : TForm(owner)
     SetClientSize(219, 69);
 
     window->installEventFilter(new EscapeCloses(this, window));
+    window->installEventFilter(new WideEnoughForItsButtons(ToolBar, window));
 }
 
 void TFormPicture::FitPicture(const QImage& picture)

@@ -4,8 +4,10 @@
 #include "components/foundation/velclass.h"
 #include "platform/classes/Filer.h"
 #include "platform/forms/TabOrder.h"
+#include "platform/graphics/Fonts.h"
 #include "platform/graphics/SysColors.h"
 
+#include <QRegularExpression>
 #include <QToolTip>
 
 #include <algorithm>
@@ -185,7 +187,13 @@ void TVELCustomButton::WndProc(TMessage& message)
         glyph_.ReleaseCells();
         Invalidate();
         return;
-    case CM_FONTCHANGED: PartChanged(&font_); return;
+    // The window's font changed: a caption that follows it is drawn anew
+    // and needs another size. Setting the button's own Font goes through
+    // SetFont instead.
+    case CM_FONTCHANGED:
+        updateGeometry();
+        Invalidate();
+        return;
     default: break;
     }
     TButton::WndProc(message);
@@ -237,8 +245,46 @@ void TVELCustomButton::DrawButton(const TDrawItemStruct& item)
     DrawButtonFace(Handle(), canvas, hot_, Color(), flags, drawnState_, extStyle_, rect);
     const bool themed = GlobalApplication && GlobalApplication->ThemesActive();
     if (extStyle_ == TVELUserButtonStyle::ubsWinXPCombo && themed) return;
-    canvas.Font = font_;
+    glyph_.SetFace(ColorToRGB(Color()));
+    canvas.Font = DrawFont();
     DrawContent(canvas, rect, 0);
+}
+
+TFont TVELCustomButton::DrawFont() const
+{
+    if (!ParentFont) return font_;
+    TFont drawn = font_;
+    const QFont window = font();
+    drawn.Name = window.family().toStdString();
+    drawn.Size = -QFontInfo(window).pixelSize();  // pixels
+    drawn.Style = (window.bold() ? fsBold : 0) | (window.italic() ? fsItalic : 0) |
+                  (window.underline() ? fsUnderline : 0) | (window.strikeOut() ? fsStrikeOut : 0);
+    return drawn;
+}
+
+QSize TVELCustomButton::sizeHint() const
+{
+    // The face's frame and margins take 5 pixels a side (DrawButtonFace
+    // leaves the content that far inside); the caption measures 2 larger
+    // for the layout's one-pixel offset.
+    constexpr int kFace = 10;
+    const QFontMetrics metrics(QFontOf(DrawFont()));
+    const String text = GetDrawText();
+    QSize caption(0, 0);
+    if (!text.empty()) {
+        QString shown = QString::fromStdString(text);
+        shown.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        caption = QSize(metrics.horizontalAdvance(shown) + 2, metrics.height() + 2);
+    }
+    const TBitmap& glyph = glyph_.Bitmap();
+    const QSize picture = glyph.Empty() ? QSize(0, 0) : QSize(glyph.Width() / std::max(NumGlyphs(), 1), glyph.Height());
+    const int spacing = !caption.isEmpty() && !picture.isEmpty() ? layout_.Spacing() : 0;
+    const bool stacked = layout_.AlignText2Glyph() >= TVELTextArrange::taTop;
+    const QSize content = stacked ? QSize(std::max(caption.width(), picture.width()),
+                                          caption.height() + spacing + picture.height())
+                                  : QSize(caption.width() + spacing + picture.width(),
+                                          std::max(caption.height(), picture.height()));
+    return content + QSize(kFace, kFace);
 }
 
 void TVELCustomButton::DrawContent(TCanvas& canvas, const TRect& rect, unsigned textFlags)
@@ -304,6 +350,7 @@ void TVELCustomButton::LoadBuiltInGlyph()
 void TVELCustomButton::PartChanged(const void* sender)
 {
     if (Loading()) return;
+    updateGeometry();  // the caption or the glyph may need another size
     if (sender == &font_ || sender == &fontFX_) {
         ParentFont = false;
         // Only outline fonts turn.

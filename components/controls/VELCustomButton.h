@@ -34,7 +34,14 @@ public:
     const TFont& Font() const { return font_; }
     // The caption's font; a turned caption keeps to outline fonts.
     void SetFont(const TFont& value);
+    // While set the caption takes the face, size and style of the window's
+    // font (the desktop's), and only its colour from Font.
     bool ParentFont = true;
+    // The font the caption is drawn in.
+    TFont DrawFont() const;
+    // Room for the caption and the glyph inside the face's frame.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
     // NumGlyphs() cells side by side: normal, disabled, hot, pressed.
     const TBitmap& Glyph() { return glyph_.Bitmap(); }

@@ -1,7 +1,9 @@
 #include "components/controls/velglyph.h"
 
 #include "components/drawing/DrawRoutinesBitmaps.h"
+#include "platform/graphics/Contrast.h"
 #include "platform/graphics/RasterOps.h"
+#include "platform/graphics/SysColors.h"
 
 #include <algorithm>
 
@@ -10,6 +12,37 @@ namespace velvane {
 namespace {
 
 #include "resources/components/GlyphStrip.xpm"
+
+// Faces darker than this are a dark scheme's.
+constexpr double kDarkFace = 0.2;
+
+// The glyphs are drawn for the light classic face and outlined in dark
+// colours; on a dark face those outlines would sink into it. There the
+// colours of a cell's outline that fall short of 4.5:1 against the face are
+// lifted, their hue kept, so that the picture reads as well as on a light
+// face. On a light face a cell stays as drawn.
+void ReadOnFace(TBitmap& cell, TColor transparentColor, TColor face)
+{
+    const QRgb ground = ColorToQRgb(face);
+    if (RelativeLuminance(ground) >= kDarkFace) return;
+    const QRgb clear = ColorToQRgb(ColorToRGB(transparentColor)) & 0xFFFFFFu;
+    QImage picture = cell.Image().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb rgb = picture.pixel(x, y) & 0xFFFFFFu;
+            picture.setPixel(x, y, rgb == clear ? 0u : rgb | 0xFF000000u);
+        }
+    const QImage lifted = ReadableGlyph(picture, {ground});
+    QImage out(picture.size(), QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb pixel = lifted.pixel(x, y);
+            QRgb rgb = qAlpha(pixel) < 128 ? clear : pixel & 0xFFFFFFu;
+            if (qAlpha(pixel) >= 128 && rgb == clear) rgb ^= 1;  // a tint never turns clear
+            out.setPixel(x, y, rgb | 0xFF000000u);
+        }
+    cell.Image() = out;
+}
 
 } // namespace
 
@@ -120,6 +153,13 @@ void TVELGlyph::SetStyle(int value)
     style_ = value;
 }
 
+void TVELGlyph::SetFace(TColor face)
+{
+    if (face == face_) return;
+    ReleaseCells();
+    face_ = face;
+}
+
 void TVELGlyph::ReleaseCells()
 {
     for (int& cell : cells_) {
@@ -154,6 +194,7 @@ int TVELGlyph::GetStateCell(int state)
     TBitmap cell;
     if (slot < cellCount && !(style_ == gsUnColored && slot == 0)) {
         cutCell(cell, slot);
+        ReadOnFace(cell, transparentColor_, face_);
     } else if (slot == 0) {
         TBitmap coloured;
         cutCell(coloured, 0);
@@ -165,6 +206,7 @@ int TVELGlyph::GetStateCell(int state)
         MakeEmbossedBitmap(cell, normal, 0, 0);
     } else if (slot <= 4) {
         cutCell(cell, 0);
+        ReadOnFace(cell, transparentColor_, face_);
     } else {
         return -1;
     }

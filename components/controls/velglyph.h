@@ -74,6 +74,7 @@ public:
 
     // Call BitmapChanged after drawing on it in place.
     TBitmap& Bitmap() { return bitmap_; }
+    const TBitmap& Bitmap() const { return bitmap_; }
     // A copy of bitmap (null empties it). A bitmap a whole number (up to
     // five) of squares wide sets NumGlyphs to that number, six or more to 1;
     // any other shape keeps NumGlyphs.
@@ -85,6 +86,9 @@ public:
     int Style() const { return style_; }
     void SetStyle(int value);
     TColor TransparentColor() const { return transparentColor_; }
+    // The face the glyph is drawn on, as RGB. On a dark face the coloured
+    // cells are made to read there (see GetStateCell); a new face remakes them.
+    void SetFace(TColor face);
     // Fired when the bitmap changes.
     std::function<void()> OnChange;
 
@@ -107,6 +111,7 @@ private:
     int numGlyphs_ = 1;
     int style_ = gsColored;
     TColor transparentColor_ = clWhite;
+    TColor face_ = 0xC0C0C0;  // the classic face until a button says
 };
 
 // The built-in glyph strip (bitmap 16546 of the library): eight 13 x 14

@@ -6,7 +6,10 @@
 #include "platform/forms/ModalService.h"
 
 #include <QImage>
+#include <QIcon>
 #include <QPushButton>
+
+class QStyleOptionButton;
 
 namespace velvane {
 
@@ -29,7 +32,22 @@ public:
     void SetKind(TBitBtnKind kind);
     int ModalResult = mrNone;
 
+    // What the picture and the caption need inside the frame, without a
+    // style's least width for buttons: a window laid out for the classic
+    // font keeps its narrower buttons where their caption fits.
+    QSize minimumSizeHint() const override;
+
+protected:
+    // The picture is drawn in colours that read on the face the style
+    // paints under it (see ReadableGlyph): the pictures are drawn for light
+    // faces, and a dark scheme's face would swallow them.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    QIcon ReadableIcon(const QStyleOptionButton& option);
+    qint64 iconKey_ = 0;
+    QString faceKey_;
+    QIcon readable_;
     TForm* form_;
     TBitBtnKind kind_ = TBitBtnKind::bkCustom;
 };

@@ -4,7 +4,7 @@
 
 namespace velvane {
 
-TLinkLabel::TLinkLabel(QWidget* parent) : QLabel(parent) { setCursor(Qt::PointingHandCursor); }
+TLinkLabel::TLinkLabel(QWidget* parent) : TElidedLabel(parent) { setCursor(Qt::PointingHandCursor); }
 
 void TLinkLabel::mousePressEvent(QMouseEvent* event)
 {

@@ -3,7 +3,8 @@
 #include "platform/rtl/ErrorTexts.h"
 #include "platform/rtl/Exceptions.h"
 
-#include <QLabel>
+#include "platform/forms/ElidedLabel.h"
+#include "platform/forms/FormLook.h"
 
 namespace velvane {
 
@@ -11,7 +12,8 @@ TStatusBar::TStatusBar(std::initializer_list<int> widths)
 {
     int index = 0;
     for (int width : widths) {
-        auto* label = new QLabel;
+        // A status too long for its panel is shortened, not cut.
+        auto* label = new TElidedLabel;
         label->setObjectName(QStringLiteral("Panel%1").arg(index));
         label->setMinimumWidth(width);
         if (++index < static_cast<int>(widths.size())) label->setMaximumWidth(width);
@@ -31,6 +33,12 @@ void TStatusBar::PlaceIn(QStatusBar* bar)
 {
     if (bar_) return;
     bar_ = bar;
+    // A fixed panel's width stands beside the classic font and grows with
+    // the bar's (measured only now, see the constructor); the last one
+    // stretches anyway.
+    const double growth = FontGrowth(bar->font());
+    for (QLabel* label : panels_)
+        if (label != panels_.back()) label->setFixedWidth(static_cast<int>(label->minimumWidth() * growth));
     // The last panel stretches over what is left.
     for (QLabel* label : panels_) bar->addWidget(label, label == panels_.back() ? 1 : 0);
 }

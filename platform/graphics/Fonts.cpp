@@ -1,5 +1,7 @@
 #include "platform/graphics/Fonts.h"
 
+#include <QGuiApplication>
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -28,6 +30,9 @@ QFont QFontOf(const TFont& font, int characterExtra)
     f.setUnderline((font.Style & fsUnderline) != 0);
     f.setStrikeOut((font.Style & fsStrikeOut) != 0);
     if (characterExtra != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, characterExtra);
+    // The desktop's choice of smoothing (its font carries it) holds here too.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        f.setStyleStrategy(QGuiApplication::font().styleStrategy());
     return f;
 }
 

@@ -80,7 +80,9 @@ TEST_F(AboutTest, EditorBoxShowsVelvaneItsVersionAndIcon)
     EXPECT_EQ(box->Label1->text(), QString::fromUtf8("Versão   "));
     EXPECT_EQ(box->Version->text(), "2.0.0.5");
     EXPECT_EQ(box->ProgramIcon->pixmap().toImage().pixelColor(16, 16), QColor(Qt::red));
-    EXPECT_EQ(box->Widget()->size(), QSize(402, 214));
+    // Laid out at 402 x 214 for the classic font; larger where the font needs.
+    EXPECT_GE(box->Widget()->width(), 402);
+    EXPECT_GE(box->Widget()->height(), 214);
 
     EXPECT_EQ(box->SiteDress->toolTip(), "Visite nosso site");
     EXPECT_EQ(box->MailDress->toolTip(),

@@ -108,7 +108,9 @@ std::function<void(TCfgForm&)> Proxy(int type, const char* ip, const char* port)
 TEST_F(ConfigTest, ControlsCarryTheirOwnTextsAndStartValues)
 {
     EXPECT_EQ(form->Caption(), "Configurações");
-    EXPECT_EQ(form->Widget()->size(), QSize(427, 404));
+    // Laid out at 427 x 404 for the classic font; larger where the font needs.
+    EXPECT_GE(form->Widget()->width(), 427);
+    EXPECT_GE(form->Widget()->height(), 404);
     EXPECT_EQ(form->MailDerss->EditLabel->text(), "E-Mail ( Servidor SMTP )");
     EXPECT_EQ(form->Atualization->title(), "Atualizar a cada...");
     EXPECT_EQ(ItemsOf(form->Atualization),

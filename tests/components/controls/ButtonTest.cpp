@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -278,4 +279,31 @@ TEST_F(Button, ADropDownMenuOpensUnderTheButtonShownPressed)
     EXPECT_EQ(clicks, 11) << "OnClick, then OnDropDown";
     EXPECT_EQ(openedAt, button->mapToGlobal(QPoint(4, 25))) << "shown pressed, below the button";
     EXPECT_FALSE(button->isDown());
+}
+
+// The caption takes the window's font (the desktop's) and the button asks
+// for the room its caption and glyph need; the accelerator's "&" takes none.
+TEST_F(Button, TheCaptionTakesTheWindowsFontAndTheButtonTheRoomItNeeds)
+{
+    button->SetCaption("Sair");
+    const QSize small = button->sizeHint();
+    form.Widget()->setFont(QFont(QStringLiteral("DejaVu Sans"), 14));
+    EXPECT_EQ(-button->DrawFont().Size, QFontInfo(form.Widget()->font()).pixelSize());
+    const QSize large = button->sizeHint();
+    EXPECT_GT(large.width(), small.width());
+    EXPECT_GT(large.height(), small.height());
+    button->SetCaption("&Sair");
+    EXPECT_EQ(button->sizeHint(), large);
+
+    const test::PaintedBitmap glyph(test::Rows(40, std::string(16, 'R')));
+    button->SetGlyph(&glyph);
+    const int w = button->Glyph().Width(), h = button->Glyph().Height();
+    EXPECT_EQ(button->sizeHint(), QSize(large.width() + w + button->ButtonLayout().Spacing(), h + 10));
+    button->ButtonLayout().SetAlignText2Glyph(TVELTextArrange::taTop);  // the caption over the glyph
+    EXPECT_EQ(button->sizeHint().height(), large.height() + h + button->ButtonLayout().Spacing());
+    button->SetCaption("");
+    EXPECT_EQ(button->sizeHint(), QSize(w + 10, h + 10)) << "no caption, no spacing";
+
+    button->ParentFont = false;  // its own Font again
+    EXPECT_EQ(button->DrawFont().Size, button->Font().Size);
 }

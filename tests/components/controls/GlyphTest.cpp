@@ -1,4 +1,5 @@
 #include "components/controls/velglyph.h"
+#include "platform/graphics/Contrast.h"
 #include "tests/support/PixelMap.h"
 #include "tests/support/QtApp.h"
 
@@ -91,4 +92,33 @@ TEST(GlyphStrip, EightPicturesOnOliveAndNumbersOutsideTakeTheNearest)
     for (std::size_t n = 1; n < 8; ++n) EXPECT_NE(pictures[n], pictures[n + 1]);
     EXPECT_EQ(pictures[1][9].substr(0, 11), "oKKooKKooKK") << "the ellipsis";
     EXPECT_EQ(pictures[5][2][1], 'R') << "the calendar's red top";
+}
+
+// Glyphs are drawn for the light classic face, and there they stay as drawn.
+// On a dark face the colours of their outline that would sink into it are
+// lifted to read there, and a new face remakes the cells.
+TEST(Glyphs, OnADarkFaceTheOutlineIsLiftedAndOnALightOneNothingChanges)
+{
+    velvane::test::ClassicColours classic;
+    test::EnsureQtApp();
+    TVELGlyph glyph;
+    // A navy square with a black middle, on olive (the clear colour).
+    PaintedBitmap picture({"ooooo", "onnno", "onKno", "onnno", "ooooo"});
+    glyph.SetBitmap(&picture);
+    EXPECT_EQ(CellOf(glyph, 0), (Rows{"KKKKK", "KnnnK", "KnKnK", "KnnnK", "KKKKK"})) << "the classic face";
+
+    const TColor dark = 0x202020;
+    glyph.SetFace(dark);
+    TBitmap cell;
+    const int index = glyph.GetStateCell(0);  // made anew, with the list
+    glyph.GlyphList()->CopyCell(index, &cell);
+    const QRgb outline = ColorToQRgb(cell.Canvas().Pixels(1, 1));
+    EXPECT_GE(ContrastRatio(outline, ColorToQRgb(dark)), ReadableContrast);
+    EXPECT_GT(qBlue(outline), qRed(outline)) << "still a blue";
+    EXPECT_EQ(cell.Canvas().Pixels(3, 2), cell.Canvas().Pixels(1, 1));
+    EXPECT_EQ(cell.Canvas().Pixels(2, 2), clBlack) << "the middle, navy all round, stays";
+    EXPECT_EQ(test::RowsOf(cell)[0], "KKKKK") << "the clear ground stays clear";
+
+    glyph.SetFace(0xEFEFEF);
+    EXPECT_EQ(CellOf(glyph, 0), (Rows{"KKKKK", "KnnnK", "KnKnK", "KnnnK", "KKKKK"})) << "a light face: as drawn";
 }
